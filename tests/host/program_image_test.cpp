@@ -1,0 +1,403 @@
+// The built program itself, read as a file: a 32-bit GUI executable that
+// imports only Windows' own DLLs and carries exactly the window's template and
+// the flame icon.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Style bits, as the platform defines them.
+const uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_CAPTION = 0x00C00000,
+               WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000;
+const uint32_t DS_SETFONT = 0x40, DS_MODALFRAME = 0x80, DS_CENTER = 0x800;
+const uint32_t BS_PUSHBUTTON = 0, BS_DEFPUSHBUTTON = 1;
+const uint32_t ES_RIGHT = 2, ES_AUTOHSCROLL = 0x80, ES_NUMBER = 0x2000;
+const uint32_t SS_LEFT = 0, SS_RIGHT = 2;
+const uint32_t TBS_AUTOTICKS = 1, TBS_TOP = 4;
+const uint32_t WS_EX_TRANSPARENT = 0x20;
+
+const uint16_t RT_ICON = 3, RT_DIALOG = 5, RT_GROUP_ICON = 14;
+const uint16_t LANG_RUSSIAN_RUSSIA = 0x0419;
+
+struct Control {
+    int32_t id;
+    const char* windowClass;
+    const char16_t* text;
+    uint32_t style;  // besides WS_CHILD | WS_VISIBLE, which every control has
+    uint32_t exStyle;
+    int16_t x, y, cx, cy;
+};
+
+const Control CONTROLS[] = {
+    {1, "BUTTON", u"Расчитать", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 129, 145, 50, 14},
+    {2, "BUTTON", u"Выход", WS_TABSTOP | BS_PUSHBUTTON, 0, 192, 145, 50, 14},
+    {1000, "EDIT", u"", WS_BORDER | ES_RIGHT, 0, 197, 13, 26, 12},
+    {1001, "EDIT", u"", WS_BORDER | WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL | ES_RIGHT, 0, 198, 65, 27, 12},
+    {1002, "EDIT", u"", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_RIGHT, 0, 168, 123, 53, 12},
+    {-1, "STATIC", u"Температура:", WS_GROUP | SS_LEFT, 0, 141, 14, 51, 11},
+    {-1, "STATIC", u"Cодержание БУТАНА  в смеси:", WS_GROUP | SS_LEFT, 0, 81, 67, 110, 10},
+    {-1, "STATIC", u"Расчитанная плотность:", WS_GROUP | SS_RIGHT, 0, 101, 120, 58, 16},
+    {-1, "STATIC", u"%", WS_GROUP | SS_LEFT, 0, 235, 67, 11, 12},
+    {1028, "msctls_trackbar32", u"Slider1", WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP, WS_EX_TRANSPARENT, 11, 46, 245, 19},
+    {-1, "STATIC", u"-40", WS_GROUP | SS_LEFT, 0, 13, 31, 14, 9},
+    {-1, "STATIC", u"40", WS_GROUP | SS_LEFT, 0, 245, 31, 14, 9},
+    {-1, "STATIC", u"0", WS_GROUP | SS_LEFT, 0, 133, 31, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 19, 40, 8, 8},
+    {-1, "STATIC", u"20", WS_GROUP | SS_LEFT, 0, 187, 31, 14, 9},
+    {-1, "STATIC", u"-20", WS_GROUP | SS_LEFT, 0, 75, 31, 14, 9},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 75, 39, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 133, 40, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 191, 40, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 249, 40, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 107, 40, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 163, 40, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 219, 40, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 47, 40, 8, 8},
+    {-1, "STATIC", u"30", WS_GROUP | SS_LEFT, 0, 219, 31, 14, 9},
+    {-1, "STATIC", u"10", WS_GROUP | SS_LEFT, 0, 159, 31, 14, 9},
+    {-1, "STATIC", u"-10", WS_GROUP | SS_LEFT, 0, 103, 31, 14, 9},
+    {-1, "STATIC", u"-30", WS_GROUP | SS_LEFT, 0, 45, 31, 14, 9},
+    {-1, "STATIC", u"град.", WS_GROUP | SS_LEFT, 0, 229, 14, 20, 11},
+    {1029, "msctls_trackbar32", u"Slider1", WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP, WS_EX_TRANSPARENT, 11, 95, 245, 19},
+    {-1, "STATIC", u"0", WS_GROUP | SS_LEFT, 0, 17, 80, 14, 9},
+    {-1, "STATIC", u"100", WS_GROUP | SS_LEFT, 0, 245, 80, 14, 9},
+    {-1, "STATIC", u"40", WS_GROUP | SS_LEFT, 0, 106, 80, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 19, 89, 8, 8},
+    {-1, "STATIC", u"60", WS_GROUP | SS_LEFT, 0, 153, 80, 14, 9},
+    {-1, "STATIC", u"20", WS_GROUP | SS_LEFT, 0, 59, 80, 14, 9},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 64, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 110, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 155, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 249, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 87, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 133, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 179, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 41, 89, 8, 8},
+    {-1, "STATIC", u"70", WS_GROUP | SS_LEFT, 0, 176, 80, 14, 9},
+    {-1, "STATIC", u"50", WS_GROUP | SS_LEFT, 0, 130, 80, 14, 9},
+    {-1, "STATIC", u"30", WS_GROUP | SS_LEFT, 0, 84, 80, 14, 9},
+    {-1, "STATIC", u"10", WS_GROUP | SS_LEFT, 0, 37, 80, 14, 9},
+    {-1, "STATIC", u"кг/ м.куб.", WS_GROUP | SS_LEFT, 0, 227, 120, 21, 21},
+    {-1, "STATIC", u"80", WS_GROUP | SS_LEFT, 0, 199, 80, 14, 9},
+    {-1, "STATIC", u"90", WS_GROUP | SS_LEFT, 0, 222, 80, 14, 9},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 202, 89, 8, 8},
+    {-1, "STATIC", u"|", WS_GROUP | SS_LEFT, 0, 225, 89, 8, 8},
+};
+
+class Reader {
+public:
+    explicit Reader(const std::vector<uint8_t>& data, size_t offset = 0) : data_(data), pos_(offset) {}
+    bool ok() const { return ok_; }
+    size_t pos() const { return pos_; }
+    void seek(size_t offset) { pos_ = offset; }
+    void align4() { pos_ = (pos_ + 3) & ~size_t(3); }
+    uint8_t u8() { return static_cast<uint8_t>(take(1)); }
+    uint16_t u16() { return static_cast<uint16_t>(take(2)); }
+    uint32_t u32() { return static_cast<uint32_t>(take(4)); }
+    int16_t i16() { return static_cast<int16_t>(u16()); }
+    std::u16string wstr() {
+        std::u16string s;
+        for (uint16_t ch = u16(); ok_ && ch; ch = u16())
+            s += static_cast<char16_t>(ch);
+        return s;
+    }
+    // A name or an ordinal, as dialog templates store classes, menus and texts.
+    std::u16string nameOrOrdinal() {
+        uint16_t first = u16();
+        if (first == 0)
+            return u"";
+        if (first == 0xFFFF)
+            return u"#" + Utf16(std::to_string(u16()));
+        pos_ -= 2;
+        return wstr();
+    }
+    static std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+private:
+    uint64_t take(size_t n) {
+        if (pos_ + n > data_.size()) {
+            ok_ = false;
+            return 0;
+        }
+        uint64_t v = 0;
+        for (size_t i = 0; i < n; i++)
+            v |= uint64_t(data_[pos_ + i]) << (8 * i);
+        pos_ += n;
+        return v;
+    }
+    const std::vector<uint8_t>& data_;
+    size_t pos_;
+    bool ok_ = true;
+};
+
+struct Section {
+    uint32_t va, size, raw;
+};
+
+struct Image {
+    std::vector<uint8_t> data;
+    uint16_t machine = 0, characteristics = 0, magic = 0, subsystem = 0, dllCharacteristics = 0;
+    uint32_t timestamp = 1;
+    uint32_t importRva = 0, resourceRva = 0;
+    std::vector<Section> sections;
+
+    size_t Offset(uint32_t rva) const {
+        for (const Section& s : sections)
+            if (rva >= s.va && rva < s.va + s.size)
+                return rva - s.va + s.raw;
+        return data.size();
+    }
+};
+
+bool Load(const char* path, Image* image) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    image->data.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    Reader r(image->data, 0x3C);
+    uint32_t pe = r.u32();
+    r.seek(pe);
+    if (r.u32() != 0x00004550)  // "PE\0\0"
+        return false;
+    image->machine = r.u16();
+    uint16_t sectionCount = r.u16();
+    image->timestamp = r.u32();
+    r.u32();
+    r.u32();
+    uint16_t optionalSize = r.u16();
+    image->characteristics = r.u16();
+    size_t optional = r.pos();
+    image->magic = r.u16();
+    r.seek(optional + 68);
+    image->subsystem = r.u16();
+    image->dllCharacteristics = r.u16();
+    r.seek(optional + 96 + 8 * 1);
+    image->importRva = r.u32();
+    r.seek(optional + 96 + 8 * 2);
+    image->resourceRva = r.u32();
+    r.seek(optional + optionalSize);
+    for (int i = 0; i < sectionCount; i++) {
+        size_t at = r.pos();
+        r.seek(at + 8);
+        Section s;
+        s.size = r.u32();
+        s.va = r.u32();
+        uint32_t rawSize = r.u32();
+        s.raw = r.u32();
+        s.size = std::max(s.size, rawSize);
+        image->sections.push_back(s);
+        r.seek(at + 40);
+    }
+    return r.ok();
+}
+
+std::set<std::string> Imports(const Image& image) {
+    std::set<std::string> names;
+    Reader r(image.data, image.Offset(image.importRva));
+    for (;;) {
+        size_t at = r.pos();
+        uint32_t lookup = r.u32();
+        r.seek(at + 12);
+        uint32_t name = r.u32();
+        r.seek(at + 20);
+        if (!r.ok() || (lookup == 0 && name == 0))
+            break;
+        std::string dll;
+        for (size_t p = image.Offset(name); p < image.data.size() && image.data[p]; p++)
+            dll += static_cast<char>(std::toupper(image.data[p]));
+        names.insert(dll);
+    }
+    return names;
+}
+
+struct Resource {
+    uint32_t id;
+    uint16_t language;
+    std::vector<uint8_t> bytes;
+};
+
+// Every resource of one type, with its id and language.
+std::vector<Resource> Resources(const Image& image, uint16_t type) {
+    std::vector<Resource> found;
+    size_t root = image.Offset(image.resourceRva);
+    auto entries = [&](size_t directory) {
+        std::vector<std::pair<uint32_t, uint32_t>> list;
+        Reader r(image.data, directory + 12);
+        int count = r.u16() + r.u16();
+        for (int i = 0; i < count && r.ok(); i++) {
+            uint32_t name = r.u32();
+            uint32_t target = r.u32();
+            list.push_back({name, target});
+        }
+        return list;
+    };
+    for (auto typeEntry : entries(root)) {
+        if (typeEntry.first != type)
+            continue;
+        for (auto idEntry : entries(root + (typeEntry.second & 0x7FFFFFFF))) {
+            for (auto langEntry : entries(root + (idEntry.second & 0x7FFFFFFF))) {
+                Reader leaf(image.data, root + langEntry.second);
+                uint32_t rva = leaf.u32();
+                uint32_t size = leaf.u32();
+                size_t at = image.Offset(rva);
+                if (!leaf.ok() || at + size > image.data.size())
+                    continue;
+                found.push_back({idEntry.first, static_cast<uint16_t>(langEntry.first),
+                                 std::vector<uint8_t>(image.data.begin() + at, image.data.begin() + at + size)});
+            }
+        }
+    }
+    return found;
+}
+
+// Window class names are case-insensitive, and the resource compiler stores
+// them in upper case; the predefined classes go in as ordinals.
+std::u16string ClassName(const std::u16string& stored) {
+    if (stored == u"#128")
+        return u"BUTTON";
+    if (stored == u"#129")
+        return u"EDIT";
+    if (stored == u"#130")
+        return u"STATIC";
+    std::u16string upper = stored;
+    for (char16_t& ch : upper)
+        if (ch >= u'a' && ch <= u'z')
+            ch = static_cast<char16_t>(ch - u'a' + u'A');
+    return upper;
+}
+
+class ProgramImage : public testing::Test {
+protected:
+    void SetUp() override {
+        const char* path = std::getenv("LPG_EXE");
+        ASSERT_TRUE(path != nullptr) << "LPG_EXE names the built program";
+        ASSERT_TRUE(Load(path, &image)) << path;
+    }
+    Image image;
+};
+
+TEST_F(ProgramImage, IsA32BitWindowsGuiProgramWithDepAndAslr) {
+    EXPECT_EQ(image.machine, 0x014C);  // i386
+    EXPECT_EQ(image.magic, 0x010B);    // PE32
+    EXPECT_TRUE(image.characteristics & 0x0002);  // executable
+    EXPECT_EQ(image.subsystem, 2);     // Windows GUI
+    EXPECT_TRUE(image.dllCharacteristics & 0x0040) << "ASLR";
+    EXPECT_TRUE(image.dllCharacteristics & 0x0100) << "DEP";
+    EXPECT_EQ(image.timestamp, 0u) << "a build time in the header makes every build differ";
+}
+
+TEST_F(ProgramImage, ImportsOnlyWindowsOwnDlls) {
+    const std::set<std::string> allowed = {"KERNEL32.DLL", "USER32.DLL", "COMCTL32.DLL", "MSVCRT.DLL"};
+    std::set<std::string> imports = Imports(image);
+    for (const std::string& dll : imports)
+        EXPECT_TRUE(allowed.count(dll)) << dll;
+    EXPECT_TRUE(imports.count("USER32.DLL"));
+    EXPECT_TRUE(imports.count("COMCTL32.DLL"));
+}
+
+TEST_F(ProgramImage, DialogTemplateIsTheWindowsLayout) {
+    std::vector<Resource> dialogs = Resources(image, RT_DIALOG);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].id, 101u);
+    EXPECT_EQ(dialogs[0].language, LANG_RUSSIAN_RUSSIA);
+
+    Reader r(dialogs[0].bytes);
+    EXPECT_EQ(r.u16(), 1);       // extended template, version 1
+    EXPECT_EQ(r.u16(), 0xFFFF);
+    EXPECT_EQ(r.u32(), 0u);      // help id
+    EXPECT_EQ(r.u32(), 0u);      // extended style
+    uint32_t style = r.u32();
+    EXPECT_EQ(style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
+    EXPECT_EQ(style, 0x90C808C0u);
+    uint16_t count = r.u16();
+    ASSERT_EQ(count, std::size(CONTROLS));
+    EXPECT_EQ(r.i16(), 0);
+    EXPECT_EQ(r.i16(), 0);
+    EXPECT_EQ(r.i16(), 267);
+    EXPECT_EQ(r.i16(), 174);
+    EXPECT_EQ(r.nameOrOrdinal(), u"");  // no menu
+    EXPECT_EQ(r.nameOrOrdinal(), u"");  // the dialog manager's class
+    EXPECT_EQ(r.wstr(), u"Расчёт плотности смеси ПРОПАН-БУТАН");
+    EXPECT_EQ(r.u16(), 8);  // points
+    EXPECT_EQ(r.u16(), 0);  // weight
+    EXPECT_EQ(r.u8(), 0);   // not italic
+    EXPECT_EQ(r.u8(), 1);   // character set
+    EXPECT_EQ(r.wstr(), u"MS Sans Serif");
+
+    for (size_t i = 0; i < count; i++) {
+        const Control& want = CONTROLS[i];
+        SCOPED_TRACE(testing::Message() << "control " << i + 1);
+        r.align4();
+        EXPECT_EQ(r.u32(), 0u);  // help id
+        EXPECT_EQ(r.u32(), want.exStyle);
+        EXPECT_EQ(r.u32(), WS_CHILD | WS_VISIBLE | want.style);
+        EXPECT_EQ(r.i16(), want.x);
+        EXPECT_EQ(r.i16(), want.y);
+        EXPECT_EQ(r.i16(), want.cx);
+        EXPECT_EQ(r.i16(), want.cy);
+        EXPECT_EQ(static_cast<int32_t>(r.u32()), want.id);
+        EXPECT_EQ(ClassName(r.nameOrOrdinal()), ClassName(Reader::Utf16(want.windowClass)));
+        EXPECT_EQ(r.nameOrOrdinal(), want.text);
+        EXPECT_EQ(r.u16(), 0);  // no creation data
+        ASSERT_TRUE(r.ok());
+    }
+}
+
+TEST_F(ProgramImage, FlameIconIsOneOpaque16ColourImage) {
+    std::vector<Resource> groups = Resources(image, RT_GROUP_ICON);
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0].id, 102u);
+    EXPECT_EQ(groups[0].language, LANG_RUSSIAN_RUSSIA);
+    Reader g(groups[0].bytes);
+    EXPECT_EQ(g.u16(), 0);
+    EXPECT_EQ(g.u16(), 1);  // icons
+    ASSERT_EQ(g.u16(), 1);  // one image
+    EXPECT_EQ(g.u8(), 32);
+    EXPECT_EQ(g.u8(), 32);
+    EXPECT_EQ(g.u8(), 16);  // colours
+    g.u8();
+    EXPECT_EQ(g.u16(), 1);  // planes
+    EXPECT_EQ(g.u16(), 4);  // bits a pixel
+    g.u32();
+    EXPECT_EQ(g.u16(), 1);  // the image's id
+
+    std::vector<Resource> images = Resources(image, RT_ICON);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].id, 1u);
+    const std::vector<uint8_t>& bmp = images[0].bytes;
+    Reader h(bmp);
+    ASSERT_EQ(h.u32(), 40u);
+    EXPECT_EQ(h.u32(), 32u);
+    EXPECT_EQ(h.u32(), 64u);  // colour bitmap and mask
+    EXPECT_EQ(h.u16(), 1);
+    ASSERT_EQ(h.u16(), 4);
+    const size_t palette = 40, pixels = palette + 16 * 4, mask = pixels + 32 * 16;
+    ASSERT_EQ(bmp.size(), mask + 32 * 4);
+    EXPECT_TRUE(std::all_of(bmp.begin() + mask, bmp.end(), [](uint8_t b) { return b == 0; })) << "fully opaque";
+
+    auto colour = [&](int x, int y) {  // top-down coordinates; rows are stored bottom up
+        uint8_t packed = bmp[pixels + (31 - y) * 16 + x / 2];
+        int index = x % 2 ? packed & 0x0F : packed >> 4;
+        const uint8_t* q = &bmp[palette + 4 * index];
+        return std::vector<int>{q[2], q[1], q[0]};  // red, green, blue
+    };
+    const std::vector<int> yellow = {255, 255, 0}, red = {255, 0, 0};
+    EXPECT_EQ(colour(0, 0), yellow);
+    EXPECT_EQ(colour(31, 31), yellow);
+    int redPixels = 0;
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+            redPixels += colour(x, y) == red;
+    EXPECT_GT(redPixels, 150);
+}
+
+}  // namespace
