@@ -34,12 +34,14 @@ struct FindData {
     HWND window;
 };
 
+// The dialog manager shows the window once its controls exist and the
+// procedure has initialised them.
 BOOL CALLBACK FindProgramWindow(HWND window, LPARAM lParam) {
     FindData* data = reinterpret_cast<FindData*>(lParam);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     wchar_t caption[128];
-    if (processId == data->processId && GetWindowTextW(window, caption, 128) && wcscmp(caption, CAPTION) == 0) {
+    if (processId == data->processId && IsWindowVisible(window) && GetWindowTextW(window, caption, 128) && wcscmp(caption, CAPTION) == 0) {
         data->window = window;
         return FALSE;
     }
