@@ -115,37 +115,37 @@ BOOL CalculateDensity(HWND dialog) {
 
 INT_PTR CALLBACK MainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_INITDIALOG:
-        OnInitDialog(dialog);
-        return TRUE;
+        case WM_INITDIALOG:
+            OnInitDialog(dialog);
+            return TRUE;
 
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-            return CalculateDensity(dialog);
-        case IDCANCEL:
-            EndDialog(dialog, 0);
+        case WM_COMMAND:
+            switch (LOWORD(wParam)) {
+                case IDOK:
+                    return CalculateDensity(dialog);
+                case IDCANCEL:
+                    EndDialog(dialog, 0);
+                    DestroyWindow(dialog);
+                    return TRUE;
+                case IDC_TEMPERATURE:
+                    OnTemperatureBox(dialog, HIWORD(wParam));
+                    return TRUE;
+                case IDC_BUTANE:
+                    OnButaneBox(dialog, HIWORD(wParam));
+                    return TRUE;
+            }
+            return TRUE;
+
+        case WM_HSCROLL:
+            return OnSlider(dialog, reinterpret_cast<HWND>(lParam));
+
+        case WM_CLOSE:
             DestroyWindow(dialog);
             return TRUE;
-        case IDC_TEMPERATURE:
-            OnTemperatureBox(dialog, HIWORD(wParam));
+
+        case WM_DESTROY:
+            PostQuitMessage(0);
             return TRUE;
-        case IDC_BUTANE:
-            OnButaneBox(dialog, HIWORD(wParam));
-            return TRUE;
-        }
-        return TRUE;
-
-    case WM_HSCROLL:
-        return OnSlider(dialog, reinterpret_cast<HWND>(lParam));
-
-    case WM_CLOSE:
-        DestroyWindow(dialog);
-        return TRUE;
-
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return TRUE;
     }
     return FALSE;
 }

@@ -11,8 +11,8 @@
 //
 // Every command but "gone" first waits up to 20 s for the window; exit code 1
 // when it does not come.
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,8 +110,7 @@ static bool ThumbRect(HWND slider, RECT* rect) {
     void* remote = VirtualAllocEx(process, nullptr, sizeof *rect, MEM_COMMIT, PAGE_READWRITE);
     if (remote)
         SendMessageW(slider, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(remote));
-    bool ok = remote &&
-              ReadProcessMemory(process, remote, rect, sizeof *rect, nullptr);
+    bool ok = remote && ReadProcessMemory(process, remote, rect, sizeof *rect, nullptr);
     if (remote)
         VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     CloseHandle(process);

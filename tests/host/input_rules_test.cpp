@@ -54,9 +54,14 @@ struct CheckCase {
 
 TEST(CheckTemperature, LimitsAreInclusive) {
     const CheckCase cases[] = {
-        {40, nullptr, 0},         {-40, nullptr, 0},          {0, nullptr, 0},
-        {41, TOO_HOT_WARNING, 40}, {-41, TOO_COLD_WARNING, -40}, {1000, TOO_HOT_WARNING, 40},
-        {INT_MAX, TOO_HOT_WARNING, 40}, {INT_MIN, TOO_COLD_WARNING, -40},
+        {40, nullptr, 0},
+        {-40, nullptr, 0},
+        {0, nullptr, 0},
+        {41, TOO_HOT_WARNING, 40},
+        {-41, TOO_COLD_WARNING, -40},
+        {1000, TOO_HOT_WARNING, 40},
+        {INT_MAX, TOO_HOT_WARNING, 40},
+        {INT_MIN, TOO_COLD_WARNING, -40},
     };
     for (const CheckCase& c : cases) {
         int bound = 12345;
@@ -68,8 +73,12 @@ TEST(CheckTemperature, LimitsAreInclusive) {
 
 TEST(CheckButane, LimitsAreInclusiveAndNegativeIsOutOfRange) {
     const CheckCase cases[] = {
-        {100, nullptr, 0},       {0, nullptr, 0},         {60, nullptr, 0},
-        {101, BUTANE_WARNING, 100}, {1000, BUTANE_WARNING, 100}, {-1, BUTANE_WARNING, 0},
+        {100, nullptr, 0},
+        {0, nullptr, 0},
+        {60, nullptr, 0},
+        {101, BUTANE_WARNING, 100},
+        {1000, BUTANE_WARNING, 100},
+        {-1, BUTANE_WARNING, 0},
         {INT_MIN, BUTANE_WARNING, 0},
     };
     for (const CheckCase& c : cases) {
@@ -85,9 +94,16 @@ TEST(OverflowDirection, OnlyDigitStringsCount) {
         const char* text;
         int direction;
     } cases[] = {
-        {"99999999999", 1}, {"-99999999999", -1}, {"+99999999999", 1}, {"  99999999999 ", 1},
-        {"", 0},            {"-", 0},             {"abc", 0},          {"12abc", 0},
-        {"- 5", 0},         {"1 2", 0},
+        {"99999999999", 1},
+        {"-99999999999", -1},
+        {"+99999999999", 1},
+        {"  99999999999 ", 1},
+        {"", 0},
+        {"-", 0},
+        {"abc", 0},
+        {"12abc", 0},
+        {"- 5", 0},
+        {"1 2", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OverflowDirection(c.text), c.direction) << '"' << c.text << '"';

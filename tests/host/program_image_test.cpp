@@ -94,16 +94,32 @@ const Control CONTROLS[] = {
 };
 
 class Reader {
-public:
+   public:
     explicit Reader(const std::vector<uint8_t>& data, size_t offset = 0) : data_(data), pos_(offset) {}
-    bool ok() const { return ok_; }
-    size_t pos() const { return pos_; }
-    void seek(size_t offset) { pos_ = offset; }
-    void align4() { pos_ = (pos_ + 3) & ~size_t(3); }
-    uint8_t u8() { return static_cast<uint8_t>(take(1)); }
-    uint16_t u16() { return static_cast<uint16_t>(take(2)); }
-    uint32_t u32() { return static_cast<uint32_t>(take(4)); }
-    int16_t i16() { return static_cast<int16_t>(u16()); }
+    bool ok() const {
+        return ok_;
+    }
+    size_t pos() const {
+        return pos_;
+    }
+    void seek(size_t offset) {
+        pos_ = offset;
+    }
+    void align4() {
+        pos_ = (pos_ + 3) & ~size_t(3);
+    }
+    uint8_t u8() {
+        return static_cast<uint8_t>(take(1));
+    }
+    uint16_t u16() {
+        return static_cast<uint16_t>(take(2));
+    }
+    uint32_t u32() {
+        return static_cast<uint32_t>(take(4));
+    }
+    int16_t i16() {
+        return static_cast<int16_t>(u16());
+    }
     std::u16string wstr() {
         std::u16string s;
         for (uint16_t ch = u16(); ok_ && ch; ch = u16())
@@ -120,9 +136,11 @@ public:
         pos_ -= 2;
         return wstr();
     }
-    static std::u16string Utf16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+    static std::u16string Utf16(const std::string& ascii) {
+        return std::u16string(ascii.begin(), ascii.end());
+    }
 
-private:
+   private:
     uint64_t take(size_t n) {
         if (pos_ + n > data_.size()) {
             ok_ = false;
@@ -276,7 +294,7 @@ std::u16string ClassName(const std::u16string& stored) {
 }
 
 class ProgramImage : public testing::Test {
-protected:
+   protected:
     void SetUp() override {
         const char* path = std::getenv("LPG_EXE");
         ASSERT_TRUE(path != nullptr) << "LPG_EXE names the built program";
@@ -286,10 +304,10 @@ protected:
 };
 
 TEST_F(ProgramImage, IsA32BitWindowsGuiProgramWithDepAndAslr) {
-    EXPECT_EQ(image.machine, 0x014C);  // i386
-    EXPECT_EQ(image.magic, 0x010B);    // PE32
+    EXPECT_EQ(image.machine, 0x014C);             // i386
+    EXPECT_EQ(image.magic, 0x010B);               // PE32
     EXPECT_TRUE(image.characteristics & 0x0002);  // executable
-    EXPECT_EQ(image.subsystem, 2);     // Windows GUI
+    EXPECT_EQ(image.subsystem, 2);                // Windows GUI
     EXPECT_TRUE(image.dllCharacteristics & 0x0040) << "ASLR";
     EXPECT_TRUE(image.dllCharacteristics & 0x0100) << "DEP";
     EXPECT_EQ(image.timestamp, 0u) << "a build time in the header makes every build differ";
@@ -311,10 +329,10 @@ TEST_F(ProgramImage, DialogTemplateIsTheWindowsLayout) {
     EXPECT_EQ(dialogs[0].language, LANG_RUSSIAN_RUSSIA);
 
     Reader r(dialogs[0].bytes);
-    EXPECT_EQ(r.u16(), 1);       // extended template, version 1
+    EXPECT_EQ(r.u16(), 1);  // extended template, version 1
     EXPECT_EQ(r.u16(), 0xFFFF);
-    EXPECT_EQ(r.u32(), 0u);      // help id
-    EXPECT_EQ(r.u32(), 0u);      // extended style
+    EXPECT_EQ(r.u32(), 0u);  // help id
+    EXPECT_EQ(r.u32(), 0u);  // extended style
     uint32_t style = r.u32();
     EXPECT_EQ(style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
     EXPECT_EQ(style, 0x90C808C0u);

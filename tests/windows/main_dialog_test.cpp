@@ -2,8 +2,8 @@
 // the messages that typing, clicking and the keyboard produce.
 #include <gtest/gtest.h>
 
-#include <windows.h>
 #include <commctrl.h>
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -127,7 +127,7 @@ bool TakeQuitMessage(WPARAM* exitCode) {
 }
 
 class MainDialog : public testing::Test {
-protected:
+   protected:
     void SetUp() override {
         InitCommonControls();
         Instance = GetModuleHandleA(nullptr);
@@ -201,14 +201,10 @@ TEST_F(MainDialog, TypingIntoTheTemperatureBox) {
         const wchar_t* warning;
         const wchar_t* finalText;
     } cases[] = {
-        {"-5", {0, -5}, nullptr, L"-5"},
-        {"45", {4, 40}, TOO_HOT, L"40"},
-        {"-45", {0, -4, -40}, TOO_COLD, L"-40"},
-        {"41", {4, 40}, TOO_HOT, L"40"},
-        {"-41", {0, -4, -40}, TOO_COLD, L"-40"},
-        {"40", {4, 40}, nullptr, L"40"},
-        {"-40", {0, -4, -40}, nullptr, L"-40"},
-        {"abc", {0, 0, 0}, nullptr, L"abc"},
+        {"-5", {0, -5}, nullptr, L"-5"},         {"45", {4, 40}, TOO_HOT, L"40"},
+        {"-45", {0, -4, -40}, TOO_COLD, L"-40"}, {"41", {4, 40}, TOO_HOT, L"40"},
+        {"-41", {0, -4, -40}, TOO_COLD, L"-40"}, {"40", {4, 40}, nullptr, L"40"},
+        {"-40", {0, -4, -40}, nullptr, L"-40"},  {"abc", {0, 0, 0}, nullptr, L"abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -343,10 +339,10 @@ TEST_F(MainDialog, CalculationShowsTheTruncatedDensity) {
         const char* butane;
         const wchar_t* shown;
     } cases[] = {
-        {"25", "60", L"540"}, {"15", "60", L"553"}, {"-40", "100", L"643"}, {"-23", "51", L"592"},
-        {"abc", "0", L"530"},  // letters count as 0 degrees
-        {"0", "", L"530"},     // an empty box counts as 0 %
-        {"-", "100", L"600"},  // so does a lone minus sign
+        {"25", "60", L"540"},  {"15", "60", L"553"}, {"-40", "100", L"643"},
+        {"-23", "51", L"592"}, {"abc", "0", L"530"},  // letters count as 0 degrees
+        {"0", "", L"530"},                            // an empty box counts as 0 %
+        {"-", "100", L"600"},                         // so does a lone minus sign
     };
     for (const auto& c : cases) {
         SetText(IDC_TEMPERATURE, c.temperature);

@@ -41,7 +41,8 @@ BOOL CALLBACK FindProgramWindow(HWND window, LPARAM lParam) {
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     wchar_t caption[128];
-    if (processId == data->processId && IsWindowVisible(window) && GetWindowTextW(window, caption, 128) && wcscmp(caption, CAPTION) == 0) {
+    if (processId == data->processId && IsWindowVisible(window) && GetWindowTextW(window, caption, 128) &&
+        wcscmp(caption, CAPTION) == 0) {
         data->window = window;
         return FALSE;
     }
