@@ -11,8 +11,9 @@
 //
 // Every command but "gone" first waits up to 20 s for the window; exit code 1
 // when it does not come.
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,8 +2,9 @@
 // the messages that typing, clicking and the keyboard produce.
 #include <gtest/gtest.h>
 
-#include <commctrl.h>
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <string>
 #include <vector>
