@@ -1,5 +1,6 @@
 #include "input_rules.h"
 
+#include <climits>
 #include <ctime>
 
 // The warnings go to the narrow-character message box, so they are stored as
@@ -58,23 +59,26 @@ const char* CheckButane(int butane, int* bound) {
 }
 
 // The platform reads a number too long for an int as "no number", which would
-// let a pasted 99999999999 pass as 0. Text of the form [spaces][sign]digits
-// [spaces] that the platform refused is such a number: +1 when it is positive,
-// -1 when negative, 0 for any other text.
+// let a pasted 99999999999 pass as 0. Called for a text the platform refused:
+// +1 when the text starts, after white space and a sign, with a number at or
+// beyond the int's upper end (some platforms refuse INT_MAX itself), -1 for one
+// at or beyond the lower end, 0 when it starts with no number or a small one.
 int OverflowDirection(const char* text) {
     const char* p = text;
-    while (*p == ' ' || *p == '\t')
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
         p++;
-    int direction = 1;
-    if (*p == '-' || *p == '+') {
-        direction = *p == '-' ? -1 : 1;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
         p++;
-    }
     if (*p < '0' || *p > '9')
         return 0;
-    while (*p >= '0' && *p <= '9')
-        p++;
-    while (*p == ' ' || *p == '\t')
-        p++;
-    return *p == '\0' ? direction : 0;
+    const long long beyond = 10000000000LL;  // more than any int; stops the sum from overflowing
+    long long magnitude = 0;
+    for (; *p >= '0' && *p <= '9' && magnitude < beyond; p++)
+        magnitude = magnitude * 10 + (*p - '0');
+    if (!negative && magnitude >= INT_MAX)
+        return 1;
+    if (negative && -magnitude <= INT_MIN)
+        return -1;
+    return 0;
 }

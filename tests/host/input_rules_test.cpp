@@ -89,7 +89,7 @@ TEST(CheckButane, LimitsAreInclusiveAndNegativeIsOutOfRange) {
     }
 }
 
-TEST(OverflowDirection, OnlyDigitStringsCount) {
+TEST(OverflowDirection, NumbersAtOrBeyondTheIntsEnds) {
     const struct {
         const char* text;
         int direction;
@@ -98,12 +98,20 @@ TEST(OverflowDirection, OnlyDigitStringsCount) {
         {"-99999999999", -1},
         {"+99999999999", 1},
         {"  99999999999 ", 1},
+        {"2147483647", 1},
+        {"-2147483648", -1},
+        {"2147483646", 0},
+        {"-2147483647", 0},
+        {"99999999999abc", 1},
+        {"\t-99999999999999999999999", -1},
         {"", 0},
         {"-", 0},
         {"abc", 0},
-        {"12abc", 0},
-        {"- 5", 0},
-        {"1 2", 0},
+        {"4a", 0},
+        {"- 99999999999", 0},
+        {"--99999999999", 0},
+        {"45", 0},
+        {"-45", 0},
     };
     for (const auto& c : cases)
         EXPECT_EQ(OverflowDirection(c.text), c.direction) << '"' << c.text << '"';
