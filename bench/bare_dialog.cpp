@@ -1,0 +1,26 @@
+// The calculator's template shown by a procedure that does nothing: the
+// dialog manager's own cost, for comparison with the real program.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include "resource_ids.h"
+
+static INT_PTR CALLBACK BareDlgProc(HWND, UINT, WPARAM, LPARAM) {
+    return FALSE;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    InitCommonControls();
+    HWND dialog = CreateDialogParamA(instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, BareDlgProc, 0);
+    if (!dialog)
+        return 1;
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        if (!IsDialogMessageA(dialog, &msg)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,165 @@
+// Start-up, calculation round trip and peak memory of the real program under
+// the platform, beside the bare template. Prints one row a measurement:
+// name, median, min, max, unit, separated by tabs.
+//
+// usage: window_bench lpg-density.exe bare_dialog.exe [runs]
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "resource_ids.h"
+
+namespace {
+
+double Now() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+std::string WindowsPath(std::string path) {
+    if (!path.empty() && path[0] == '/') {
+        path = "Z:" + path;
+        std::replace(path.begin(), path.end(), '/', '\\');
+    }
+    return path;
+}
+
+struct Search {
+    DWORD processId;
+    HWND window;
+};
+
+BOOL CALLBACK FindVisible(HWND window, LPARAM lParam) {
+    Search* search = reinterpret_cast<Search*>(lParam);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    if (processId == search->processId && IsWindowVisible(window) && GetDlgItem(window, IDC_BUTANE)) {
+        search->window = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+struct Running {
+    PROCESS_INFORMATION process;
+    HWND window;
+};
+
+// Starts a program and returns once its window is on screen, with the start
+// values in place where the program sets any.
+bool Start(const std::string& program, bool withStartValues, Running* running, double* seconds) {
+    std::string commandLine = "\"" + program + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    double start = Now();
+    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &running->process))
+        return false;
+    Search search = {running->process.dwProcessId, nullptr};
+    while (Now() - start < 30) {
+        EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
+        if (search.window) {
+            wchar_t text[8] = L"";
+            SendMessageW(GetDlgItem(search.window, IDC_BUTANE), WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text));
+            if (!withStartValues || text[0])
+                break;
+        }
+        Sleep(1);
+    }
+    *seconds = Now() - start;
+    running->window = search.window;
+    return search.window != nullptr;
+}
+
+double PeakMemory(const Running& running) {
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(running.process.hProcess, &counters, sizeof counters);
+    return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+void Stop(Running* running) {
+    TerminateProcess(running->process.hProcess, 0);
+    WaitForSingleObject(running->process.hProcess, 10000);
+    CloseHandle(running->process.hProcess);
+    CloseHandle(running->process.hThread);
+}
+
+void Row(const char* name, std::vector<double> values, const char* unit) {
+    std::sort(values.begin(), values.end());
+    double median = values.size() % 2 ? values[values.size() / 2]
+                                      : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    std::printf("%s\t%.6g\t%.6g\t%.6g\t%s\n", name, median, values.front(), values.back(), unit);
+}
+
+// "Calculate" pressed, until the result is in its box.
+std::vector<double> RoundTrips(const Running& running, int count) {
+    HWND button = GetDlgItem(running.window, IDOK);
+    HWND result = GetDlgItem(running.window, IDC_DENSITY);
+    std::vector<double> times;
+    for (int i = 0; i < count; i++) {
+        SendMessageW(result, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+        double start = Now();
+        SendMessageW(button, BM_CLICK, 0, 0);
+        wchar_t text[16] = L"";
+        while (!text[0] && Now() - start < 5)
+            SendMessageW(result, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));
+        times.push_back((Now() - start) * 1e6);
+    }
+    return times;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: window_bench lpg-density.exe bare_dialog.exe [runs]\n");
+        return 2;
+    }
+    std::string program = WindowsPath(argv[1]), bare = WindowsPath(argv[2]);
+    int runs = argc > 3 ? std::atoi(argv[3]) : 15;
+
+    std::vector<double> programStart, bareStart, ratio, programMemory, bareMemory;
+    for (int i = 0; i < runs; i++) {
+        Running a, b;
+        double ta, tb;
+        if (!Start(program, true, &a, &ta) || !Start(bare, false, &b, &tb)) {
+            std::fprintf(stderr, "window_bench: a window did not appear\n");
+            return 1;
+        }
+        Sleep(200);  // settled, so that the peak includes the first paint
+        programStart.push_back(ta * 1e3);
+        bareStart.push_back(tb * 1e3);
+        ratio.push_back(ta / tb);
+        programMemory.push_back(PeakMemory(a));
+        bareMemory.push_back(PeakMemory(b));
+        Stop(&a);
+        Stop(&b);
+    }
+    Row("start-up, lpg-density.exe", programStart, "ms");
+    Row("start-up, bare template", bareStart, "ms");
+    Row("start-up ratio, program / bare", ratio, "x");
+
+    Running running;
+    double ignored;
+    if (!Start(program, true, &running, &ignored))
+        return 1;
+    Row("calculation round trip", RoundTrips(running, 300), "us");
+    Stop(&running);
+
+    Row("peak memory, lpg-density.exe", programMemory, "MiB");
+    Row("peak memory, bare template", bareMemory, "MiB");
+    return 0;
+}
