@@ -52,10 +52,22 @@ double MaxOf(const std::vector<double>& v) {
     return *std::max_element(v.begin(), v.end());
 }
 
-BENCHMARK(PerCall<MixtureDensity>)->Name("MixtureDensity per call")->ComputeStatistics("min", MinOf)->ComputeStatistics("max", MaxOf);
-BENCHMARK(PerCall<HornerDensity>)->Name("Horner per call")->ComputeStatistics("min", MinOf)->ComputeStatistics("max", MaxOf);
-BENCHMARK(WholeGrid<MixtureDensity>)->Name("MixtureDensity grid")->ComputeStatistics("min", MinOf)->ComputeStatistics("max", MaxOf);
-BENCHMARK(WholeGrid<HornerDensity>)->Name("Horner grid")->ComputeStatistics("min", MinOf)->ComputeStatistics("max", MaxOf);
+BENCHMARK(PerCall<MixtureDensity>)
+    ->Name("MixtureDensity per call")
+    ->ComputeStatistics("min", MinOf)
+    ->ComputeStatistics("max", MaxOf);
+BENCHMARK(PerCall<HornerDensity>)
+    ->Name("Horner per call")
+    ->ComputeStatistics("min", MinOf)
+    ->ComputeStatistics("max", MaxOf);
+BENCHMARK(WholeGrid<MixtureDensity>)
+    ->Name("MixtureDensity grid")
+    ->ComputeStatistics("min", MinOf)
+    ->ComputeStatistics("max", MaxOf);
+BENCHMARK(WholeGrid<HornerDensity>)
+    ->Name("Horner grid")
+    ->ComputeStatistics("min", MinOf)
+    ->ComputeStatistics("max", MaxOf);
 
 }  // namespace
 

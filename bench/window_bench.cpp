@@ -99,8 +99,8 @@ void Stop(Running* running) {
 
 void Row(const char* name, std::vector<double> values, const char* unit) {
     std::sort(values.begin(), values.end());
-    double median = values.size() % 2 ? values[values.size() / 2]
-                                      : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
+    double median =
+        values.size() % 2 ? values[values.size() / 2] : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
     std::printf("%s\t%.6g\t%.6g\t%.6g\t%s\n", name, median, values.front(), values.back(), unit);
 }
 

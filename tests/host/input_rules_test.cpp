@@ -46,46 +46,35 @@ TEST(WarningTexts, AreTheRussianTextsInWindows1251) {
     EXPECT_EQ(std::string(BUTANE_WARNING), ToWindows1251("Неправильное содержание пропана!"));
 }
 
-struct CheckCase {
-    int value;
-    const char* warning;  // nullptr: accepted
-    int bound;
-};
-
-TEST(CheckTemperature, LimitsAreInclusive) {
-    const CheckCase cases[] = {
-        {40, nullptr, 0},
-        {-40, nullptr, 0},
-        {0, nullptr, 0},
-        {41, TOO_HOT_WARNING, 40},
-        {-41, TOO_COLD_WARNING, -40},
-        {1000, TOO_HOT_WARNING, 40},
-        {INT_MAX, TOO_HOT_WARNING, 40},
-        {INT_MIN, TOO_COLD_WARNING, -40},
+TEST(InputChecks, LimitsAreInclusiveAndBeyondThemIsTheBound) {
+    const struct {
+        const char* (*check)(int, int*);
+        int value;
+        const char* warning;  // nullptr: accepted
+        int bound;
+    } cases[] = {
+        {CheckTemperature, 40, nullptr, 0},
+        {CheckTemperature, -40, nullptr, 0},
+        {CheckTemperature, 0, nullptr, 0},
+        {CheckTemperature, 41, TOO_HOT_WARNING, 40},
+        {CheckTemperature, -41, TOO_COLD_WARNING, -40},
+        {CheckTemperature, 1000, TOO_HOT_WARNING, 40},
+        {CheckTemperature, INT_MAX, TOO_HOT_WARNING, 40},
+        {CheckTemperature, INT_MIN, TOO_COLD_WARNING, -40},
+        {CheckButane, 100, nullptr, 0},
+        {CheckButane, 0, nullptr, 0},
+        {CheckButane, 60, nullptr, 0},
+        {CheckButane, 101, BUTANE_WARNING, 100},
+        {CheckButane, 1000, BUTANE_WARNING, 100},
+        {CheckButane, -1, BUTANE_WARNING, 0},  // below the digits-only box's range: pasted
+        {CheckButane, INT_MIN, BUTANE_WARNING, 0},
     };
-    for (const CheckCase& c : cases) {
+    for (const auto& c : cases) {
+        const char* name = c.check == CheckTemperature ? "temperature " : "butane ";
         int bound = 12345;
-        const char* warning = CheckTemperature(c.value, &bound);
-        EXPECT_EQ(warning, c.warning) << c.value;
-        EXPECT_EQ(bound, c.warning ? c.bound : 12345) << c.value;
-    }
-}
-
-TEST(CheckButane, LimitsAreInclusiveAndNegativeIsOutOfRange) {
-    const CheckCase cases[] = {
-        {100, nullptr, 0},
-        {0, nullptr, 0},
-        {60, nullptr, 0},
-        {101, BUTANE_WARNING, 100},
-        {1000, BUTANE_WARNING, 100},
-        {-1, BUTANE_WARNING, 0},
-        {INT_MIN, BUTANE_WARNING, 0},
-    };
-    for (const CheckCase& c : cases) {
-        int bound = 12345;
-        const char* warning = CheckButane(c.value, &bound);
-        EXPECT_EQ(warning, c.warning) << c.value;
-        EXPECT_EQ(bound, c.warning ? c.bound : 12345) << c.value;
+        const char* warning = c.check(c.value, &bound);
+        EXPECT_EQ(warning, c.warning) << name << c.value;
+        EXPECT_EQ(bound, c.warning ? c.bound : 12345) << name << c.value;
     }
 }
 
