@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "program_window.h"
 #include "resource_ids.h"
 
 namespace {
@@ -26,30 +27,6 @@ double Now() {
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-std::string WindowsPath(std::string path) {
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-        std::replace(path.begin(), path.end(), '/', '\\');
-    }
-    return path;
-}
-
-struct Search {
-    DWORD processId;
-    HWND window;
-};
-
-BOOL CALLBACK FindVisible(HWND window, LPARAM lParam) {
-    Search* search = reinterpret_cast<Search*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    if (processId == search->processId && IsWindowVisible(window) && GetDlgItem(window, IDC_BUTANE)) {
-        search->window = window;
-        return FALSE;
-    }
-    return TRUE;
 }
 
 struct Running {
@@ -67,20 +44,20 @@ bool Start(const std::string& program, bool withStartValues, Running* running, d
     if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &running->process))
         return false;
-    Search search = {running->process.dwProcessId, nullptr};
+    HWND window = nullptr;
     while (Now() - start < 30) {
-        EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
-        if (search.window) {
+        window = FindProgramWindow(running->process.dwProcessId);
+        if (window) {
             wchar_t text[8] = L"";
-            SendMessageW(GetDlgItem(search.window, IDC_BUTANE), WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text));
+            SendMessageW(GetDlgItem(window, IDC_BUTANE), WM_GETTEXT, 8, reinterpret_cast<LPARAM>(text));
             if (!withStartValues || text[0])
                 break;
         }
         Sleep(1);
     }
     *seconds = Now() - start;
-    running->window = search.window;
-    return search.window != nullptr;
+    running->window = window;
+    return window != nullptr;
 }
 
 double PeakMemory(const Running& running) {

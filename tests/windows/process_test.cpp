@@ -6,48 +6,19 @@
 
 #include <string>
 
+#include "program_window.h"
 #include "resource_ids.h"
 
 namespace {
 
-const wchar_t CAPTION[] = L"Расчёт плотности смеси ПРОПАН-БУТАН";
-
-// The program's path from the command line; a Unix path maps to drive Z:.
 std::string ProgramPath() {
-    std::string path = __argc > 1 ? __argv[1] : "lpg-density.exe";
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-        for (char& ch : path)
-            if (ch == '/')
-                ch = '\\';
-    }
-    return path;
+    return WindowsPath(__argc > 1 ? __argv[1] : "lpg-density.exe");
 }
 
 struct Program {
     PROCESS_INFORMATION process = {};
     HWND window = nullptr;
 };
-
-struct FindData {
-    DWORD processId;
-    HWND window;
-};
-
-// The dialog manager shows the window once its controls exist and the
-// procedure has initialised them.
-BOOL CALLBACK FindProgramWindow(HWND window, LPARAM lParam) {
-    FindData* data = reinterpret_cast<FindData*>(lParam);
-    DWORD processId = 0;
-    GetWindowThreadProcessId(window, &processId);
-    wchar_t caption[128];
-    if (processId == data->processId && IsWindowVisible(window) && GetWindowTextW(window, caption, 128) &&
-        wcscmp(caption, CAPTION) == 0) {
-        data->window = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 bool Start(const std::string& arguments, Program* program) {
     std::string commandLine = "\"" + ProgramPath() + "\"" + arguments;
@@ -56,13 +27,11 @@ bool Start(const std::string& arguments, Program* program) {
     if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &program->process))
         return false;
-    FindData data = {program->process.dwProcessId, nullptr};
-    for (int i = 0; i < 300 && !data.window; i++) {
+    for (int i = 0; i < 300 && !program->window; i++) {
         Sleep(50);
-        EnumWindows(FindProgramWindow, reinterpret_cast<LPARAM>(&data));
+        program->window = FindProgramWindow(program->process.dwProcessId);
     }
-    program->window = data.window;
-    return data.window != nullptr;
+    return program->window != nullptr;
 }
 
 DWORD WaitForExit(Program* program) {
