@@ -36,12 +36,12 @@ struct Running {
 
 // Starts a program and returns once its window is on screen, with the start
 // values in place where the program sets any.
-bool Start(const std::string& program, bool withStartValues, Running* running, double* seconds) {
-    std::string commandLine = "\"" + program + "\"";
-    STARTUPINFOA startup = {};
+bool Start(const std::wstring& program, bool withStartValues, Running* running, double* seconds) {
+    std::wstring commandLine = L"\"" + program + L"\"";
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     double start = Now();
-    if (!CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &running->process))
         return false;
     HWND window = nullptr;
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: window_bench lpg-density.exe bare_dialog.exe [runs]\n");
         return 2;
     }
-    std::string program = WindowsPath(argv[1]), bare = WindowsPath(argv[2]);
+    std::wstring program = WindowsPath(argv[1]), bare = WindowsPath(argv[2]);
     int runs = argc > 3 ? std::atoi(argv[3]) : 15;
 
     std::vector<double> programStart, bareStart, ratio, programMemory, bareMemory;

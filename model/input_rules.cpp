@@ -3,13 +3,15 @@
 #include <climits>
 #include <ctime>
 
-// The warnings go to the narrow-character message box, so they are stored as
-// Windows-1251 bytes; the Russian text stands beside each.
-const char TOO_HOT_WARNING[] = "\xD1\xEB\xE8\xF8\xEA\xEE\xEC \xE6\xE0\xF0\xEA\xEE!";  // Слишком жарко!
-const char TOO_COLD_WARNING[] = "\xD1\xEB\xE8\xF8\xEA\xEE\xEC \xF5\xEE\xEB\xEE\xE4\xED\xEE!";  // Слишком холодно!
-const char BUTANE_WARNING[] =  // Неправильное содержание пропана!
-    "\xCD\xE5\xEF\xF0\xE0\xE2\xE8\xEB\xFC\xED\xEE\xE5 \xF1\xEE\xE4\xE5\xF0\xE6\xE0\xED\xE8\xE5 "
-    "\xEF\xF0\xEE\xEF\xE0\xED\xE0!";
+// UTF-8, so that the same texts serve every platform and every system
+// language; the window converts them for its wide-character message box.
+const char TOO_HOT_WARNING[] = "Слишком жарко!";
+const char TOO_COLD_WARNING[] = "Слишком холодно!";
+const char BUTANE_WARNING[] = "Неправильное содержание пропана!";
+
+// A 32-bit time_t runs out in January 2038; from then on the month would be
+// unknown and the window would start at January's temperature all year.
+static_assert(sizeof(std::time_t) >= 8, "the month must be right after 2038");
 
 // A typical temperature of liquid gas in storage for each calendar month, so
 // that most users can calculate without touching the temperature at all.
@@ -21,12 +23,18 @@ int SeasonalTemperature(int month) {
     return SEASONAL_TEMPERATURE[month - 1];
 }
 
-int CurrentMonth() {
-    std::time_t now = std::time(nullptr);
-    const std::tm* local = std::localtime(&now);
+// The calendar month (1 to 12) of an instant in the system's local time; 1
+// when the library cannot convert it.
+int MonthOfInstant(long long secondsSinceEpoch) {
+    std::time_t instant = static_cast<std::time_t>(secondsSinceEpoch);
+    const std::tm* local = std::localtime(&instant);
     if (!local)
         return 1;
     return local->tm_mon + 1;
+}
+
+int CurrentMonth() {
+    return MonthOfInstant(static_cast<long long>(std::time(nullptr)));
 }
 
 // Returns the warning to show, or nullptr when the value is within the limits.
@@ -58,27 +66,34 @@ const char* CheckButane(int butane, int* bound) {
     return nullptr;
 }
 
-// The platform reads a number too long for an int as "no number", which would
-// let a pasted 99999999999 pass as 0. Called for a text the platform refused:
-// +1 when the text starts, after white space and a sign, with a number at or
-// beyond the int's upper end (some platforms refuse INT_MAX itself), -1 for one
-// at or beyond the lower end, 0 when it starts with no number or a small one.
-int OverflowDirection(const char* text) {
+static bool IsDigit(char ch) {
+    return ch >= '0' && ch <= '9';
+}
+
+// How a box's text reads, the same on every platform: leading spaces, an
+// optional minus sign, one or more digits, then nothing but spaces. Anything
+// else ("", "-", "45a", "+5") is no number and reads as 0. A number beyond the
+// int's range reads as INT_MAX or INT_MIN, so that the limit checks catch a
+// pasted 99999999999 instead of taking it for 0.
+int ReadWholeNumber(const char* text) {
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    while (*p == ' ')
         p++;
     bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
+    if (negative)
         p++;
-    if (*p < '0' || *p > '9')
+    if (!IsDigit(*p))
         return 0;
-    const long long beyond = 10000000000LL;  // more than any int; stops the sum from overflowing
     long long magnitude = 0;
-    for (; *p >= '0' && *p <= '9' && magnitude < beyond; p++)
-        magnitude = magnitude * 10 + (*p - '0');
-    if (!negative && magnitude >= INT_MAX)
-        return 1;
-    if (negative && -magnitude <= INT_MIN)
-        return -1;
-    return 0;
+    for (; IsDigit(*p); p++) {
+        if (magnitude <= INT_MAX)  // beyond it the exact value no longer matters
+            magnitude = magnitude * 10 + (*p - '0');
+    }
+    while (*p == ' ')
+        p++;
+    if (*p)
+        return 0;
+    if (negative)
+        return -magnitude < INT_MIN ? INT_MIN : static_cast<int>(-magnitude);
+    return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
 }

@@ -12,11 +12,12 @@ extern const char TOO_COLD_WARNING[];
 extern const char BUTANE_WARNING[];
 
 int SeasonalTemperature(int month);
+int MonthOfInstant(long long secondsSinceEpoch);
 int CurrentMonth();
 
 const char* CheckTemperature(int temperature, int* bound);
 const char* CheckButane(int butane, int* bound);
 
-int OverflowDirection(const char* text);
+int ReadWholeNumber(const char* text);
 
 #endif

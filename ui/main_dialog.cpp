@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 
-#include <climits>
 #include <cstdlib>
 
 #include "density_model.h"
@@ -13,42 +12,55 @@ HINSTANCE Instance;
 HWND TemperatureSlider;
 HWND ButaneSlider;
 
-// Reads a box as the platform does, except that a number too long for an int
-// counts as the largest or smallest int instead of as "no number", so that the
-// limit checks catch a pasted 99999999999.
-static int ReadBoxNumber(HWND dialog, int id) {
-    BOOL translated = FALSE;
-    int value = static_cast<int>(GetDlgItemInt(dialog, id, &translated, TRUE));
-    if (translated)
-        return value;
-    int size = GetWindowTextLengthA(GetDlgItem(dialog, id)) + 1;
+// Every box is read with the program's own rule rather than the platform's,
+// whose reading of "45a", "+5" or a leading tab differs between Windows
+// versions and Wine. Only ASCII can be part of a number, so every other
+// character becomes one that is not.
+static int ReadBox(HWND dialog, int id) {
+    HWND box = GetDlgItem(dialog, id);
+    int size = GetWindowTextLengthW(box) + 1;
+    wchar_t* wide = static_cast<wchar_t*>(std::malloc(size * sizeof(wchar_t)));
     char* text = static_cast<char*>(std::malloc(size));
-    if (!text)
-        return 0;
-    GetDlgItemTextA(dialog, id, text, size);
-    int direction = OverflowDirection(text);
+    int value = 0;
+    if (wide && text) {
+        int length = GetWindowTextW(box, wide, size);
+        for (int i = 0; i < length; i++)
+            text[i] = wide[i] < 0x80 ? static_cast<char>(wide[i]) : '\x7F';
+        text[length] = '\0';
+        value = ReadWholeNumber(text);
+    }
+    std::free(wide);
     std::free(text);
-    return direction > 0 ? INT_MAX : direction < 0 ? INT_MIN : 0;
+    return value;
 }
 
-static void Warn(HWND dialog, const char* text) {
-    MessageBoxA(dialog, text, "", MB_OK | MB_ICONEXCLAMATION);
+static void Warn(HWND dialog, const char* utf8) {
+    wchar_t text[128];
+    MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, 128);
+    MessageBoxW(dialog, text, L"", MB_OK | MB_ICONEXCLAMATION);
+}
+
+// The bound replaces what was typed, selected whole, so that the next digits
+// replace it instead of going in front of it.
+static void WriteBound(HWND dialog, int id, int bound) {
+    SetDlgItemInt(dialog, id, bound, TRUE);
+    SendMessageW(GetDlgItem(dialog, id), EM_SETSEL, 0, -1);
 }
 
 static void SetSliderPos(HWND slider, int pos) {
-    SendMessageA(slider, TBM_SETPOS, TRUE, pos);
+    SendMessageW(slider, TBM_SETPOS, TRUE, pos);
 }
 
 static void OnInitDialog(HWND dialog) {
-    HICON icon = LoadIconA(Instance, MAKEINTRESOURCEA(IDI_FLAME));
-    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    HICON icon = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_FLAME));
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 
     TemperatureSlider = GetDlgItem(dialog, IDC_TEMPERATURE_SLIDER);
     ButaneSlider = GetDlgItem(dialog, IDC_BUTANE_SLIDER);
     int month = CurrentMonth();
-    SendMessageA(TemperatureSlider, TBM_SETRANGE, TRUE, MAKELPARAM(TEMPERATURE_MIN, TEMPERATURE_MAX));
-    SendMessageA(ButaneSlider, TBM_SETRANGE, TRUE, MAKELPARAM(BUTANE_MIN, BUTANE_MAX));
+    SendMessageW(TemperatureSlider, TBM_SETRANGE, TRUE, MAKELPARAM(TEMPERATURE_MIN, TEMPERATURE_MAX));
+    SendMessageW(ButaneSlider, TBM_SETRANGE, TRUE, MAKELPARAM(BUTANE_MIN, BUTANE_MAX));
 
     int temperature = SeasonalTemperature(month);
     SetSliderPos(TemperatureSlider, temperature);
@@ -63,12 +75,12 @@ static void OnInitDialog(HWND dialog) {
 static void OnTemperatureBox(HWND dialog, WORD code) {
     if (code != EN_CHANGE)
         return;
-    int temperature = ReadBoxNumber(dialog, IDC_TEMPERATURE);
+    int temperature = ReadBox(dialog, IDC_TEMPERATURE);
     int bound;
     const char* warning = CheckTemperature(temperature, &bound);
     if (warning) {
         Warn(dialog, warning);
-        SetDlgItemInt(dialog, IDC_TEMPERATURE, bound, TRUE);
+        WriteBound(dialog, IDC_TEMPERATURE, bound);
         return;
     }
     SetSliderPos(TemperatureSlider, temperature);
@@ -79,13 +91,13 @@ static void OnTemperatureBox(HWND dialog, WORD code) {
 static void OnButaneBox(HWND dialog, WORD code) {
     if (code == EN_CHANGE) {
         int bound;
-        const char* warning = CheckButane(ReadBoxNumber(dialog, IDC_BUTANE), &bound);
+        const char* warning = CheckButane(ReadBox(dialog, IDC_BUTANE), &bound);
         if (warning) {
             Warn(dialog, warning);
-            SetDlgItemInt(dialog, IDC_BUTANE, bound, TRUE);
+            WriteBound(dialog, IDC_BUTANE, bound);
         }
     }
-    SetSliderPos(ButaneSlider, static_cast<int>(GetDlgItemInt(dialog, IDC_BUTANE, nullptr, FALSE)));
+    SetSliderPos(ButaneSlider, ReadBox(dialog, IDC_BUTANE));
 }
 
 // The box follows its slider on every scroll code, so that what the slider
@@ -98,7 +110,7 @@ static BOOL OnSlider(HWND dialog, HWND slider) {
         box = IDC_BUTANE;
     else
         return FALSE;
-    int pos = static_cast<int>(SendMessageA(slider, TBM_GETPOS, 0, 0));
+    int pos = static_cast<int>(SendMessageW(slider, TBM_GETPOS, 0, 0));
     SetDlgItemInt(dialog, box, pos, TRUE);
     return TRUE;
 }
@@ -106,8 +118,8 @@ static BOOL OnSlider(HWND dialog, HWND slider) {
 // The boxes, not the sliders, are what the calculation reads; they are not
 // checked again here, and a box without a number counts as 0.
 BOOL CalculateDensity(HWND dialog) {
-    int temperature = static_cast<int>(GetDlgItemInt(dialog, IDC_TEMPERATURE, nullptr, TRUE));
-    UINT butane = GetDlgItemInt(dialog, IDC_BUTANE, nullptr, FALSE);
+    int temperature = ReadBox(dialog, IDC_TEMPERATURE);
+    int butane = ReadBox(dialog, IDC_BUTANE);
     double density = MixtureDensity(temperature, butane / 100.0);
     SetDlgItemInt(dialog, IDC_DENSITY, static_cast<UINT>(density), FALSE);
     return TRUE;

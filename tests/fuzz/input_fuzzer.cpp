@@ -1,5 +1,7 @@
 // libFuzzer over the input rules and the model, for any int and any text:
-// no undefined behaviour, and every decision consistent with the limits.
+// no undefined behaviour, and every decision the same as a second, differently
+// written formulation of the rules.
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -15,40 +17,34 @@ static void Require(bool condition) {
         __builtin_trap();
 }
 
-static void CheckTemperatureDecision(int value) {
+// A value is accepted when clamping leaves it as it is; otherwise the clamped
+// value is the bound, and the side it was clamped to names the warning.
+static void CheckDecision(const char* (*check)(int, int*), int value, int low, int high, const char* below,
+                          const char* above) {
     int bound = 12345;
-    const char* warning = CheckTemperature(value, &bound);
-    if (value > TEMPERATURE_MAX)
-        Require(warning == TOO_HOT_WARNING && bound == TEMPERATURE_MAX);
-    else if (value < TEMPERATURE_MIN)
-        Require(warning == TOO_COLD_WARNING && bound == TEMPERATURE_MIN);
-    else
+    const char* warning = check(value, &bound);
+    int clamped = std::clamp(value, low, high);
+    if (clamped == value) {
         Require(warning == nullptr && bound == 12345);
+    } else {
+        Require(bound == clamped);
+        Require(warning == (clamped == high ? above : below));
+    }
 }
 
-static void CheckButaneDecision(int value) {
-    int bound = 12345;
-    const char* warning = CheckButane(value, &bound);
-    if (value > BUTANE_MAX)
-        Require(warning == BUTANE_WARNING && bound == BUTANE_MAX);
-    else if (value < BUTANE_MIN)
-        Require(warning == BUTANE_WARNING && bound == BUTANE_MIN);
-    else
-        Require(warning == nullptr && bound == 12345);
-}
-
-// The C library's reading of the leading number, as the reference.
-static int ReferenceOverflow(const char* text) {
-    char* end = nullptr;
-    errno = 0;
-    long long value = std::strtoll(text, &end, 10);
-    if (end == text)
+// The reading rule in terms of the string's own searches, and the C library
+// for the value.
+static int ReferenceReading(const std::string& text) {
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
         return 0;
-    if (value >= INT_MAX)
-        return 1;
-    if (value <= INT_MIN)
-        return -1;
-    return 0;
+    std::string core = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    std::string digits = core[0] == '-' ? core.substr(1) : core;
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), nullptr, 10);  // saturates at its own ends
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -58,17 +54,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(&temperature, data, 4);
     std::memcpy(&butane, data + 4, 4);
 
-    CheckTemperatureDecision(temperature);
-    CheckButaneDecision(butane);
+    CheckDecision(CheckTemperature, temperature, -40, 40, TOO_COLD_WARNING, TOO_HOT_WARNING);
+    CheckDecision(CheckButane, butane, 0, 100, BUTANE_WARNING, BUTANE_WARNING);
 
     double density = MixtureDensity(temperature, butane / 100.0);
-    bool inRange = temperature >= TEMPERATURE_MIN && temperature <= TEMPERATURE_MAX && butane >= BUTANE_MIN &&
-                   butane <= BUTANE_MAX;
+    bool inRange = temperature >= -40 && temperature <= 40 && butane >= 0 && butane <= 100;
     if (inRange)
         Require(density >= 468.3 && density <= 643.1);
 
     std::string text(reinterpret_cast<const char*>(data + 8), size - 8);
     text = text.c_str();  // up to the first NUL, as a window text would be
-    Require(OverflowDirection(text.c_str()) == ReferenceOverflow(text.c_str()));
+    Require(ReadWholeNumber(text.c_str()) == ReferenceReading(text));
     return 0;
 }

@@ -104,13 +104,8 @@ TEST(IntPower, PowerZeroIsOneEvenForZero) {
 }
 
 TEST(IntPower, MultipliesSuccessively) {
-    // 0.1 * 0.1 * 0.1 * 0.1 one step at a time differs from squaring twice.
-    double stepwise = 1.0;
-    for (int i = 0; i < 4; i++)
-        stepwise = stepwise * 0.1;
-    double squared = (0.1 * 0.1) * (0.1 * 0.1);
-    ASSERT_NE(stepwise, squared);
-    EXPECT_EQ(IntPower(0.1, 4), stepwise);
+    // 0.1 multiplied in four steps; squaring twice gives 0.00010000000000000005.
+    EXPECT_EQ(IntPower(0.1, 4), 0.00010000000000000003);
     EXPECT_EQ(IntPower(-2.0, 3), -8.0);
 }
 

@@ -1,32 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <iconv.h>
-
 #include <climits>
 #include <string>
 
 #include "input_rules.h"
 
 namespace {
-
-// The warnings as a user reads them, converted by the C library rather than
-// copied from the program's byte strings.
-std::string ToWindows1251(const std::string& utf8) {
-    iconv_t cd = iconv_open("CP1251", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1))
-        return "<no CP1251 converter>";
-    std::string in = utf8;
-    std::string out(in.size(), '\0');
-    char* inPtr = &in[0];
-    char* outPtr = &out[0];
-    size_t inLeft = in.size(), outLeft = out.size();
-    size_t done = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-    iconv_close(cd);
-    if (done == static_cast<size_t>(-1) || inLeft != 0)
-        return "<conversion failed>";
-    out.resize(out.size() - outLeft);
-    return out;
-}
 
 TEST(SeasonalTemperature, EveryMonth) {
     const int expected[12] = {-20, -20, -15, -5, 15, 25, 25, 20, 15, 5, 0, -15};
@@ -40,10 +19,32 @@ TEST(SeasonalTemperature, CurrentMonthIsACalendarMonth) {
     EXPECT_LE(month, 12);
 }
 
-TEST(WarningTexts, AreTheRussianTextsInWindows1251) {
-    EXPECT_EQ(std::string(TOO_HOT_WARNING), ToWindows1251("Слишком жарко!"));
-    EXPECT_EQ(std::string(TOO_COLD_WARNING), ToWindows1251("Слишком холодно!"));
-    EXPECT_EQ(std::string(BUTANE_WARNING), ToWindows1251("Неправильное содержание пропана!"));
+// Noon UTC, so that the local date is the same in every time zone from
+// UTC-12 to UTC+11. Past 2038, where a 32-bit time_t has run out.
+TEST(MonthOfInstant, IsRightToTheYear3000) {
+    const struct {
+        long long instant;
+        int month;
+        const char* date;
+    } cases[] = {
+        {129600, 1, "1970-01-02"},      {1768478400, 1, "2026-01-15"},   {1771156800, 2, "2026-02-15"},
+        {1773576000, 3, "2026-03-15"},  {1776254400, 4, "2026-04-15"},   {1778846400, 5, "2026-05-15"},
+        {1781524800, 6, "2026-06-15"},  {1784116800, 7, "2026-07-15"},   {1786795200, 8, "2026-08-15"},
+        {1789473600, 9, "2026-09-15"},  {1792065600, 10, "2026-10-15"},  {1794744000, 11, "2026-11-15"},
+        {1797336000, 12, "2026-12-15"}, {2147515200, 1, "2038-01-19"},   {2151057600, 3, "2038-03-01"},
+        {4118126400, 7, "2100-07-01"},  {32503636800, 12, "2999-12-31"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MonthOfInstant(c.instant), c.month) << c.date;
+}
+
+// The texts the user reads, as UTF-8 in every build.
+TEST(WarningTexts, AreTheRussianTexts) {
+    EXPECT_STREQ(TOO_HOT_WARNING,
+                 "\xD0\xA1\xD0\xBB\xD0\xB8\xD1\x88\xD0\xBA\xD0\xBE\xD0\xBC \xD0\xB6\xD0\xB0\xD1\x80\xD0\xBA\xD0\xBE!");
+    EXPECT_STREQ(TOO_HOT_WARNING, "Слишком жарко!");
+    EXPECT_STREQ(TOO_COLD_WARNING, "Слишком холодно!");
+    EXPECT_STREQ(BUTANE_WARNING, "Неправильное содержание пропана!");
 }
 
 TEST(InputChecks, LimitsAreInclusiveAndBeyondThemIsTheBound) {
@@ -78,32 +79,50 @@ TEST(InputChecks, LimitsAreInclusiveAndBeyondThemIsTheBound) {
     }
 }
 
-TEST(OverflowDirection, NumbersAtOrBeyondTheIntsEnds) {
+// A number is spaces, an optional minus sign, digits and spaces, nothing
+// else; every other text reads as 0, and numbers beyond an int reach its ends.
+TEST(ReadWholeNumber, OneRuleForEveryBox) {
     const struct {
         const char* text;
-        int direction;
+        int value;
     } cases[] = {
-        {"99999999999", 1},
-        {"-99999999999", -1},
-        {"+99999999999", 1},
-        {"  99999999999 ", 1},
-        {"2147483647", 1},
-        {"-2147483648", -1},
-        {"2147483646", 0},
-        {"-2147483647", 0},
-        {"99999999999abc", 1},
-        {"\t-99999999999999999999999", -1},
+        {"0", 0},
+        {"45", 45},
+        {"-45", -45},
+        {"007", 7},
+        {"-0", 0},
+        {"  17", 17},
+        {" -5", -5},
+        {"12  ", 12},
+        {"  -3  ", -3},
         {"", 0},
+        {" ", 0},
         {"-", 0},
         {"abc", 0},
-        {"4a", 0},
-        {"- 99999999999", 0},
-        {"--99999999999", 0},
-        {"45", 0},
-        {"-45", 0},
+        {"45a", 0},
+        {"4a5", 0},
+        {"+5", 0},
+        {"- 5", 0},
+        {"--5", 0},
+        {"\t5", 0},
+        {"5\t", 0},
+        {"1e3", 0},
+        {"0x10", 0},
+        {"1 2", 0},
+        {"\xD0\x96", 0},
+        {"5\x7F", 0},
+        {"2147483646", 2147483646},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"-2147483649", INT_MIN},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"  99999999999999999999999999 ", INT_MAX},
+        {"99999999999a", 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OverflowDirection(c.text), c.direction) << '"' << c.text << '"';
+        EXPECT_EQ(ReadWholeNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ const uint32_t SS_LEFT = 0, SS_RIGHT = 2;
 const uint32_t TBS_AUTOTICKS = 1, TBS_TOP = 4;
 const uint32_t WS_EX_TRANSPARENT = 0x20;
 
-const uint16_t RT_ICON = 3, RT_DIALOG = 5, RT_GROUP_ICON = 14;
+const uint16_t RT_ICON = 3, RT_DIALOG = 5, RT_GROUP_ICON = 14, RT_VERSION = 16, RT_MANIFEST = 24;
 const uint16_t LANG_RUSSIAN_RUSSIA = 0x0419;
 
 struct Control {
@@ -218,23 +219,36 @@ bool Load(const char* path, Image* image) {
     return r.ok();
 }
 
-std::set<std::string> Imports(const Image& image) {
-    std::set<std::string> names;
+// Each imported DLL, in upper case, with the names of its imported functions.
+std::map<std::string, std::set<std::string>> Imports(const Image& image) {
+    std::map<std::string, std::set<std::string>> imports;
+    auto text = [&](size_t at) {
+        std::string name;
+        for (size_t p = at; p < image.data.size() && image.data[p]; p++)
+            name += static_cast<char>(image.data[p]);
+        return name;
+    };
     Reader r(image.data, image.Offset(image.importRva));
     for (;;) {
         size_t at = r.pos();
         uint32_t lookup = r.u32();
         r.seek(at + 12);
         uint32_t name = r.u32();
-        r.seek(at + 20);
+        uint32_t addresses = r.u32();
         if (!r.ok() || (lookup == 0 && name == 0))
             break;
-        std::string dll;
-        for (size_t p = image.Offset(name); p < image.data.size() && image.data[p]; p++)
-            dll += static_cast<char>(std::toupper(image.data[p]));
-        names.insert(dll);
+        std::string dll = text(image.Offset(name));
+        std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        std::set<std::string>& functions = imports[dll];
+        Reader thunks(image.data, image.Offset(lookup ? lookup : addresses));
+        for (uint32_t thunk = thunks.u32(); thunks.ok() && thunk; thunk = thunks.u32()) {
+            if (thunk & 0x80000000)
+                functions.insert("#" + std::to_string(thunk & 0xFFFF));
+            else
+                functions.insert(text(image.Offset(thunk) + 2));
+        }
     }
-    return names;
+    return imports;
 }
 
 struct Resource {
@@ -315,11 +329,36 @@ TEST_F(ProgramImage, IsA32BitWindowsGuiProgramWithDepAndAslr) {
 
 TEST_F(ProgramImage, ImportsOnlyWindowsOwnDlls) {
     const std::set<std::string> allowed = {"KERNEL32.DLL", "USER32.DLL", "COMCTL32.DLL", "MSVCRT.DLL"};
-    std::set<std::string> imports = Imports(image);
-    for (const std::string& dll : imports)
-        EXPECT_TRUE(allowed.count(dll)) << dll;
+    auto imports = Imports(image);
+    for (const auto& dll : imports)
+        EXPECT_TRUE(allowed.count(dll.first)) << dll.first;
     EXPECT_TRUE(imports.count("USER32.DLL"));
     EXPECT_TRUE(imports.count("COMCTL32.DLL"));
+}
+
+// The 32-bit time functions stop in January 2038.
+TEST_F(ProgramImage, ReadsTheClockWithSixtyFourBitTime) {
+    const std::set<std::string> thirtyTwoBit = {"time",      "_time32",     "localtime",   "_localtime32",
+                                                "gmtime",    "_gmtime32",   "mktime",      "_mktime32",
+                                                "_mkgmtime", "_mkgmtime32", "ctime",       "_ctime32",
+                                                "difftime",  "_difftime32", "localtime_s", "_localtime32_s"};
+    auto imports = Imports(image);
+    for (const auto& dll : imports)
+        for (const std::string& function : dll.second)
+            EXPECT_FALSE(thirtyTwoBit.count(function)) << dll.first << " " << function;
+    EXPECT_TRUE(imports["MSVCRT.DLL"].count("_localtime64"));
+}
+
+// Narrow-character window functions would show the texts through the
+// system's code page for programs that are not Unicode.
+TEST_F(ProgramImage, UsesOnlyWideCharacterWindowFunctions) {
+    auto imports = Imports(image);
+    for (const std::string& function : imports["USER32.DLL"]) {
+        bool narrow = function.size() > 1 && function.back() == 'A' && std::islower(function[function.size() - 2]);
+        EXPECT_FALSE(narrow) << function;
+    }
+    EXPECT_TRUE(imports["USER32.DLL"].count("CreateDialogParamW"));
+    EXPECT_TRUE(imports["USER32.DLL"].count("MessageBoxW"));
 }
 
 TEST_F(ProgramImage, DialogTemplateIsTheWindowsLayout) {
@@ -416,6 +455,196 @@ TEST_F(ProgramImage, FlameIconIsOneOpaque16ColourImage) {
         for (int x = 0; x < 32; x++)
             redPixels += colour(x, y) == red;
     EXPECT_GT(redPixels, 150);
+}
+
+// Elements of an XML text with their attributes and text, namespace prefixes
+// dropped; enough for a manifest.
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attributes;
+    std::string text;
+    std::string parent;
+};
+
+std::vector<Element> ParseXml(const std::string& xml, bool* ok) {
+    std::vector<Element> elements;
+    std::vector<size_t> open;
+    *ok = true;
+    auto local = [](const std::string& name) {
+        size_t colon = name.find(':');
+        return colon == std::string::npos ? name : name.substr(colon + 1);
+    };
+    size_t p = 0;
+    while (p < xml.size()) {
+        size_t lt = xml.find('<', p);
+        if (lt == std::string::npos)
+            break;
+        if (!open.empty())
+            elements[open.back()].text += xml.substr(p, lt - p);
+        size_t gt = xml.find('>', lt);
+        if (gt == std::string::npos) {
+            *ok = false;
+            break;
+        }
+        std::string tag = xml.substr(lt + 1, gt - lt - 1);
+        p = gt + 1;
+        if (tag.empty() || tag[0] == '?' || tag[0] == '!')
+            continue;
+        if (tag[0] == '/') {
+            if (open.empty() || elements[open.back()].name != local(tag.substr(1)))
+                *ok = false;
+            if (!open.empty())
+                open.pop_back();
+            continue;
+        }
+        bool selfClosing = tag.back() == '/';
+        if (selfClosing)
+            tag.pop_back();
+        Element element;
+        size_t q = tag.find_first_of(" \t\r\n");
+        element.name = local(tag.substr(0, q));
+        element.parent = open.empty() ? "" : elements[open.back()].name;
+        while (q != std::string::npos && q < tag.size()) {
+            size_t start = tag.find_first_not_of(" \t\r\n", q);
+            if (start == std::string::npos)
+                break;
+            size_t eq = tag.find('=', start);
+            size_t quote = eq == std::string::npos ? eq : tag.find('"', eq);
+            size_t end = quote == std::string::npos ? quote : tag.find('"', quote + 1);
+            if (end == std::string::npos) {
+                *ok = false;
+                break;
+            }
+            std::string key = tag.substr(start, eq - start);
+            key.erase(key.find_last_not_of(" \t") + 1);
+            element.attributes[local(key)] = tag.substr(quote + 1, end - quote - 1);
+            q = end + 1;
+        }
+        elements.push_back(element);
+        if (!selfClosing)
+            open.push_back(elements.size() - 1);
+    }
+    if (!open.empty())
+        *ok = false;
+    return elements;
+}
+
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// DPI aware, as invoker, Windows 7 to 11, and the classic controls.
+TEST_F(ProgramImage, ManifestDeclaresDpiAwarenessAndTheSupportedWindows) {
+    std::vector<Resource> manifests = Resources(image, RT_MANIFEST);
+    ASSERT_EQ(manifests.size(), 1u);
+    EXPECT_EQ(manifests[0].id, 1u);  // the one the loader reads for a program
+    std::string xml(manifests[0].bytes.begin(), manifests[0].bytes.end());
+    bool ok;
+    std::vector<Element> elements = ParseXml(xml, &ok);
+    ASSERT_TRUE(ok) << xml;
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements[0].name, "assembly");
+
+    std::set<std::string> supported;
+    std::vector<std::string> levels, dpiAware;
+    for (const Element& e : elements) {
+        if (e.name == "supportedOS")
+            supported.insert(e.attributes.at("Id"));
+        if (e.name == "requestedExecutionLevel")
+            levels.push_back(e.attributes.at("level") + " uiAccess=" + e.attributes.at("uiAccess"));
+        if (e.name == "dpiAware")
+            dpiAware.push_back(Trimmed(e.text));
+        if (e.name == "assemblyIdentity" && e.parent == "dependentAssembly")
+            ADD_FAILURE() << "depends on " << e.attributes.at("name");
+    }
+    const std::set<std::string> windows7To11 = {
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
+    };
+    EXPECT_EQ(supported, windows7To11);
+    EXPECT_EQ(levels, std::vector<std::string>{"asInvoker uiAccess=false"});
+    EXPECT_EQ(dpiAware, std::vector<std::string>{"true"});
+}
+
+// A version block: its key, its value (text in UTF-16 or bytes) and its children.
+struct VersionBlock {
+    std::u16string key;
+    std::vector<uint8_t> value;
+    std::vector<VersionBlock> children;
+};
+
+VersionBlock ReadVersionBlock(Reader& r) {
+    VersionBlock block;
+    size_t start = r.pos();
+    uint16_t length = r.u16();
+    uint16_t valueLength = r.u16();
+    uint16_t type = r.u16();
+    block.key = r.wstr();
+    r.align4();
+    size_t valueBytes = type == 1 ? valueLength * 2u : valueLength;
+    for (size_t i = 0; i < valueBytes && r.ok(); i++)
+        block.value.push_back(r.u8());
+    r.align4();
+    while (r.ok() && r.pos() < start + length) {
+        size_t before = r.pos();
+        block.children.push_back(ReadVersionBlock(r));
+        if (r.pos() <= before)
+            break;
+        r.align4();
+    }
+    r.seek(start + length);
+    return block;
+}
+
+std::u16string TextValue(const std::vector<uint8_t>& value) {
+    std::u16string text;
+    for (size_t i = 0; i + 1 < value.size(); i += 2)
+        text += static_cast<char16_t>(value[i] | value[i + 1] << 8);
+    while (!text.empty() && text.back() == u'\0')
+        text.pop_back();
+    return text;
+}
+
+TEST_F(ProgramImage, VersionResourceDescribesTheProgramInRussian) {
+    std::vector<Resource> versions = Resources(image, RT_VERSION);
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].language, LANG_RUSSIAN_RUSSIA);
+    Reader r(versions[0].bytes);
+    VersionBlock root = ReadVersionBlock(r);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(root.key, u"VS_VERSION_INFO");
+    ASSERT_EQ(root.value.size(), 52u);
+    Reader fixed(root.value);
+    EXPECT_EQ(fixed.u32(), 0xFEEF04BDu);
+    fixed.u32();
+    uint32_t high = fixed.u32(), low = fixed.u32();
+    const char* version = std::getenv("LPG_VERSION");
+    ASSERT_TRUE(version != nullptr);
+    std::string fileVersion =
+        std::to_string(high >> 16) + "." + std::to_string(high & 0xFFFF) + "." + std::to_string(low >> 16);
+    EXPECT_EQ(fileVersion, version);
+
+    std::map<std::u16string, std::u16string> strings;
+    std::vector<uint8_t> translation;
+    for (const VersionBlock& info : root.children) {
+        if (info.key == u"StringFileInfo") {
+            ASSERT_EQ(info.children.size(), 1u);
+            EXPECT_EQ(info.children[0].key, u"041904B0");  // Russian, UTF-16
+            for (const VersionBlock& entry : info.children[0].children)
+                strings[entry.key] = TextValue(entry.value);
+        }
+        if (info.key == u"VarFileInfo" && !info.children.empty())
+            translation = info.children[0].value;
+    }
+    EXPECT_EQ(strings[u"FileDescription"], u"Расчёт плотности смеси ПРОПАН-БУТАН");
+    EXPECT_EQ(strings[u"ProductName"], u"lpg-density");
+    EXPECT_EQ(strings[u"OriginalFilename"], u"lpg-density.exe");
+    EXPECT_EQ(strings[u"FileVersion"], Reader::Utf16(version));
+    EXPECT_EQ(strings[u"ProductVersion"], Reader::Utf16(version));
+    EXPECT_EQ(translation, (std::vector<uint8_t>{0x19, 0x04, 0xB0, 0x04}));
 }
 
 }  // namespace

@@ -16,11 +16,11 @@ static HHOOK Hook;
 
 // The message box's icon control: 20 on Windows, 0x440 in Wine.
 static bool HasExclamationIcon(HWND box) {
-    HICON expected = LoadIconA(nullptr, IDI_EXCLAMATION);
+    HICON expected = LoadIconW(nullptr, MAKEINTRESOURCEW(32515));  // IDI_EXCLAMATION;
     const int iconIds[] = {20, 0x440};
     for (int id : iconIds) {
         HWND icon = GetDlgItem(box, id);
-        if (icon && reinterpret_cast<HICON>(SendMessageA(icon, STM_GETICON, 0, 0)) == expected)
+        if (icon && reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)) == expected)
             return true;
     }
     return false;
@@ -36,7 +36,20 @@ static BOOL CALLBACK CountMessageBox(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
-// Records each message box as it comes up and presses its OK button.
+// A box may keep buttons it does not use, hidden: only the visible ones count.
+static int CountButtons(HWND box) {
+    int count = 0;
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = L"";
+        GetClassNameW(child, className, 16);
+        if (lstrcmpiW(className, L"Button") == 0 && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
+            count++;
+    }
+    return count;
+}
+
+// Records each message box as it comes up, with what the boxes of the dialog
+// hold at that moment, and presses its OK button.
 static LRESULT CALLBACK WarningHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
         HWND box = reinterpret_cast<HWND>(wParam);
@@ -46,8 +59,9 @@ static LRESULT CALLBACK WarningHook(int code, WPARAM wParam, LPARAM lParam) {
             GetWindowTextW(box, title, 256);
             int open = 0;
             EnumThreadWindows(GetCurrentThreadId(), CountMessageBox, reinterpret_cast<LPARAM>(&open));
-            Warnings.push_back({text, title, HasExclamationIcon(box), open});
-            PostMessageA(box, WM_COMMAND, IDOK, 0);
+            Warnings.push_back({text, title, HasExclamationIcon(box), CountButtons(box), open, Text(IDC_TEMPERATURE),
+                                Text(IDC_BUTANE)});
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
         }
     }
     return CallNextHookEx(Hook, code, wParam, lParam);
@@ -55,11 +69,11 @@ static LRESULT CALLBACK WarningHook(int code, WPARAM wParam, LPARAM lParam) {
 
 void OpenDialog() {
     InitCommonControls();
-    Instance = GetModuleHandleA(nullptr);
+    Instance = GetModuleHandleW(nullptr);
     Warnings.clear();
     if (!Hook)
-        Hook = SetWindowsHookExA(WH_CBT, WarningHook, nullptr, GetCurrentThreadId());
-    Dialog = CreateDialogParamA(Instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDlgProc, 0);
+        Hook = SetWindowsHookExW(WH_CBT, WarningHook, nullptr, GetCurrentThreadId());
+    Dialog = CreateDialogParamW(Instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDlgProc, 0);
 }
 
 void CloseDialog() {
@@ -82,40 +96,46 @@ std::wstring Text(int id) {
 }
 
 int Pos(int sliderId) {
-    return static_cast<int>(SendMessageA(Control(sliderId), TBM_GETPOS, 0, 0));
+    return static_cast<int>(SendMessageW(Control(sliderId), TBM_GETPOS, 0, 0));
 }
 
-void SetText(int id, const char* text) {
-    SetDlgItemTextA(Dialog, id, text);
+void SetText(int id, const wchar_t* text) {
+    SetDlgItemTextW(Dialog, id, text);
 }
 
 // One typed character, at the end of the box's text.
-void TypeChar(int id, char ch) {
+void TypeChar(int id, wchar_t ch) {
     HWND box = Control(id);
-    int end = GetWindowTextLengthA(box);
-    SendMessageA(box, EM_SETSEL, end, end);
-    SendMessageA(box, WM_CHAR, static_cast<unsigned char>(ch), 0);
+    int end = GetWindowTextLengthW(box);
+    SendMessageW(box, EM_SETSEL, end, end);
+    SendMessageW(box, WM_CHAR, ch, 0);
 }
 
-void Type(int id, const char* text) {
-    for (const char* p = text; *p; p++)
+void Type(int id, const wchar_t* text) {
+    for (const wchar_t* p = text; *p; p++)
         TypeChar(id, *p);
 }
 
+// Typed where the caret and the selection are, as a user goes on typing.
+void TypeAtCaret(int id, const wchar_t* text) {
+    for (const wchar_t* p = text; *p; p++)
+        SendMessageW(Control(id), WM_CHAR, *p, 0);
+}
+
 // What a paste does to the box: the selection (here all) replaced at once.
-void Paste(int id, const char* text) {
-    SendMessageA(Control(id), EM_SETSEL, 0, -1);
-    SendMessageA(Control(id), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
+void Paste(int id, const wchar_t* text) {
+    SendMessageW(Control(id), EM_SETSEL, 0, -1);
+    SendMessageW(Control(id), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(text));
 }
 
 // Focus moved the way the dialog manager moves it, which also makes a focused
 // push button the default one.
 void Focus(int id) {
-    SendMessageA(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
+    SendMessageW(Dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(id)), TRUE);
 }
 
 void Calculate() {
-    SendMessageA(Control(IDOK), BM_CLICK, 0, 0);
+    SendMessageW(Control(IDOK), BM_CLICK, 0, 0);
 }
 
 // A key as the message loop would see it, through the dialog manager.
@@ -124,20 +144,27 @@ void PressKey(UINT key) {
     msg.hwnd = GetFocus();
     msg.message = WM_KEYDOWN;
     msg.wParam = key;
-    IsDialogMessageA(Dialog, &msg);
+    IsDialogMessageW(Dialog, &msg);
     msg.message = WM_KEYUP;
-    IsDialogMessageA(Dialog, &msg);
+    IsDialogMessageW(Dialog, &msg);
 }
 
 // WM_DESTROY posts the quit message; it must not leak into the next test.
 bool TakeQuitMessage(WPARAM* exitCode) {
     MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
             *exitCode = msg.wParam;
             return true;
         }
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     return false;
+}
+
+// The month from the system's own clock, not from the program's reading of it.
+int LocalMonth() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wMonth;
 }

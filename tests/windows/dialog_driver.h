@@ -16,7 +16,10 @@ struct Warning {
     std::wstring text;
     std::wstring title;
     bool exclamation;
-    int openBoxes;  // message boxes of this thread on screen as it came up
+    int buttons;               // push buttons on the box
+    int openBoxes;             // message boxes of this thread on screen as it came up
+    std::wstring temperature;  // what the two boxes held while it was up
+    std::wstring butane;
 };
 
 extern HWND Dialog;
@@ -28,13 +31,15 @@ void CloseDialog();
 HWND Control(int id);
 std::wstring Text(int id);
 int Pos(int sliderId);
-void SetText(int id, const char* text);
-void TypeChar(int id, char ch);
-void Type(int id, const char* text);
-void Paste(int id, const char* text);
+void SetText(int id, const wchar_t* text);
+void TypeChar(int id, wchar_t ch);
+void Type(int id, const wchar_t* text);
+void TypeAtCaret(int id, const wchar_t* text);
+void Paste(int id, const wchar_t* text);
 void Focus(int id);
 void Calculate();
 void PressKey(UINT key);
 bool TakeQuitMessage(WPARAM* exitCode);
+int LocalMonth();
 
 #endif

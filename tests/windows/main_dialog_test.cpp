@@ -6,8 +6,11 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "density_model.h"
 #include "dialog_driver.h"
 #include "input_rules.h"
 #include "main_dialog.h"
@@ -26,17 +29,23 @@ class MainDialog : public testing::Test {
         CloseDialog();
     }
 
-    void ExpectOneWarning(const wchar_t* text) {
+    // One warning box: the text, an empty title, the exclamation icon and
+    // only an OK button; while it is up the box still holds what was typed.
+    void ExpectOneWarning(const wchar_t* text, int box = 0, const wchar_t* held = nullptr) {
         ASSERT_EQ(Warnings.size(), 1u);
         EXPECT_EQ(Warnings[0].text, text);
         EXPECT_EQ(Warnings[0].title, L"");
         EXPECT_TRUE(Warnings[0].exclamation);
+        EXPECT_EQ(Warnings[0].buttons, 1);
+        if (held) {
+            EXPECT_EQ(box == IDC_TEMPERATURE ? Warnings[0].temperature : Warnings[0].butane, held);
+        }
         Warnings.clear();
     }
 };
 
 TEST_F(MainDialog, StartsWithSeasonalTemperatureAndDefaultButane) {
-    int temperature = SeasonalTemperature(CurrentMonth());
+    int temperature = SeasonalTemperature(LocalMonth());
     EXPECT_EQ(Text(IDC_TEMPERATURE), std::to_wstring(temperature));
     EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), temperature);
     EXPECT_EQ(Text(IDC_BUTANE), L"60");
@@ -46,118 +55,243 @@ TEST_F(MainDialog, StartsWithSeasonalTemperatureAndDefaultButane) {
 }
 
 TEST_F(MainDialog, SlidersSpanTheLimits) {
-    EXPECT_EQ(SendMessageA(Control(IDC_TEMPERATURE_SLIDER), TBM_GETRANGEMIN, 0, 0), -40);
-    EXPECT_EQ(SendMessageA(Control(IDC_TEMPERATURE_SLIDER), TBM_GETRANGEMAX, 0, 0), 40);
-    EXPECT_EQ(SendMessageA(Control(IDC_BUTANE_SLIDER), TBM_GETRANGEMIN, 0, 0), 0);
-    EXPECT_EQ(SendMessageA(Control(IDC_BUTANE_SLIDER), TBM_GETRANGEMAX, 0, 0), 100);
+    EXPECT_EQ(SendMessageW(Control(IDC_TEMPERATURE_SLIDER), TBM_GETRANGEMIN, 0, 0), -40);
+    EXPECT_EQ(SendMessageW(Control(IDC_TEMPERATURE_SLIDER), TBM_GETRANGEMAX, 0, 0), 40);
+    EXPECT_EQ(SendMessageW(Control(IDC_BUTANE_SLIDER), TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_EQ(SendMessageW(Control(IDC_BUTANE_SLIDER), TBM_GETRANGEMAX, 0, 0), 100);
 }
 
 TEST_F(MainDialog, ShowsTheFlameAsBigAndSmallIcon) {
-    HICON flame = LoadIconA(Instance, MAKEINTRESOURCEA(IDI_FLAME));
+    HICON flame = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_FLAME));
     ASSERT_TRUE(flame != nullptr);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dialog, WM_GETICON, ICON_BIG, 0)), flame);
-    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageA(Dialog, WM_GETICON, ICON_SMALL, 0)), flame);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Dialog, WM_GETICON, ICON_BIG, 0)), flame);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(Dialog, WM_GETICON, ICON_SMALL, 0)), flame);
 }
 
 TEST_F(MainDialog, WindowIsAFixedCentredDialogWithCaption) {
     wchar_t caption[128];
     GetWindowTextW(Dialog, caption, 128);
     EXPECT_STREQ(caption, L"Расчёт плотности смеси ПРОПАН-БУТАН");
-    LONG style = GetWindowLongA(Dialog, GWL_STYLE);
+    LONG style = GetWindowLongW(Dialog, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
     RECT window, work;
     GetWindowRect(Dialog, &window);
-    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
     EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
 }
 
+// The template's texts as the window shows them, whatever the system's
+// language for programs that are not Unicode.
+TEST_F(MainDialog, ShowsEveryTextInRussian) {
+    std::vector<std::wstring> texts;
+    for (HWND child = GetWindow(Dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[64] = L"";
+        GetWindowTextW(child, text, 64);
+        texts.push_back(text);
+    }
+    const wchar_t* expected[] = {
+        L"Расчитать", L"Выход", L"Температура:", L"Cодержание БУТАНА  в смеси:", L"Расчитанная плотность:",
+        L"%",         L"град.", L"кг/ м.куб."};
+    for (const wchar_t* text : expected)
+        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "no control shows this text";
+    EXPECT_EQ(texts[0], L"Расчитать");
+    EXPECT_EQ(texts[1], L"Выход");
+}
+
 // Each typed character moves the slider; a value beyond the limit is warned
-// about once, and the bound lands in box and slider.
+// about once, while the box still shows it, and then the bound lands in box
+// and slider. A text that is not wholly a number reads as 0.
 TEST_F(MainDialog, TypingIntoTheTemperatureBox) {
     const struct {
-        const char* typed;
+        const wchar_t* typed;
         const int positions[3];  // the slider after each character
         const wchar_t* warning;
         const wchar_t* finalText;
+        int reading;  // what a calculation then uses
     } cases[] = {
-        {"-5", {0, -5}, nullptr, L"-5"},         {"45", {4, 40}, TOO_HOT, L"40"},
-        {"-45", {0, -4, -40}, TOO_COLD, L"-40"}, {"41", {4, 40}, TOO_HOT, L"40"},
-        {"-41", {0, -4, -40}, TOO_COLD, L"-40"}, {"40", {4, 40}, nullptr, L"40"},
-        {"-40", {0, -4, -40}, nullptr, L"-40"},  {"abc", {0, 0, 0}, nullptr, L"abc"},
+        {L"-5", {0, -5}, nullptr, L"-5", -5},
+        {L"45", {4, 40}, TOO_HOT, L"40", 40},
+        {L"-45", {0, -4, -40}, TOO_COLD, L"-40", -40},
+        {L"41", {4, 40}, TOO_HOT, L"40", 40},
+        {L"-41", {0, -4, -40}, TOO_COLD, L"-40", -40},
+        {L"40", {4, 40}, nullptr, L"40", 40},
+        {L"-40", {0, -4, -40}, nullptr, L"-40", -40},
+        {L"abc", {0, 0, 0}, nullptr, L"abc", 0},
+        {L"4a5", {4, 0, 0}, nullptr, L"4a5", 0},
+        {L"+5", {0, 0}, nullptr, L"+5", 0},
+        {L" -5", {0, 0, -5}, nullptr, L" -5", -5},
+        {L"- 5", {0, 0, 0}, nullptr, L"- 5", 0},
+        {L"-0", {0, 0}, nullptr, L"-0", 0},
+        {L"5 ", {5, 5}, nullptr, L"5 ", 5},
     };
+    SetText(IDC_BUTANE, L"60");
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        SetText(IDC_TEMPERATURE, "");
+        SCOPED_TRACE(testing::Message() << '"' << c.typed << '"');
+        SetText(IDC_TEMPERATURE, L"");
         for (int i = 0; c.typed[i]; i++) {
-            SendMessageA(Control(IDC_TEMPERATURE_SLIDER), TBM_SETPOS, TRUE, 33);  // a value no step yields
+            SendMessageW(Control(IDC_TEMPERATURE_SLIDER), TBM_SETPOS, TRUE, 33);  // a value no step yields
             TypeChar(IDC_TEMPERATURE, c.typed[i]);
             EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), c.positions[i]) << "after character " << i + 1;
         }
         if (c.warning)
-            ExpectOneWarning(c.warning);
+            ExpectOneWarning(c.warning, IDC_TEMPERATURE, c.typed);
         else
             EXPECT_TRUE(Warnings.empty());
         EXPECT_EQ(Text(IDC_TEMPERATURE), c.finalText);
+        Calculate();
+        EXPECT_EQ(Text(IDC_DENSITY), std::to_wstring(static_cast<unsigned>(MixtureDensity(c.reading, 0.6))));
     }
 }
 
 TEST_F(MainDialog, TypingIntoTheButaneBox) {
-    SetText(IDC_BUTANE, "");
+    SetText(IDC_BUTANE, L"");
     EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 0);
-    Type(IDC_BUTANE, "15");
+    Type(IDC_BUTANE, L"15");
     EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 15);
     EXPECT_TRUE(Warnings.empty());
-    TypeChar(IDC_BUTANE, '0');
-    ExpectOneWarning(BAD_BUTANE);
+    TypeChar(IDC_BUTANE, L'0');
+    ExpectOneWarning(BAD_BUTANE, IDC_BUTANE, L"150");
     EXPECT_EQ(Text(IDC_BUTANE), L"100");
     EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 100);
 
+    // The limit itself passes; one more is warned about.
+    SetText(IDC_BUTANE, L"");
+    Type(IDC_BUTANE, L"100");
+    EXPECT_TRUE(Warnings.empty());
+    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 100);
+    SetText(IDC_BUTANE, L"10");
+    TypeChar(IDC_BUTANE, L'1');
+    ExpectOneWarning(BAD_BUTANE, IDC_BUTANE, L"101");
+    EXPECT_EQ(Text(IDC_BUTANE), L"100");
+
     // Digits only: a letter or a minus sign is refused by the box itself.
-    SetText(IDC_BUTANE, "7");
-    Type(IDC_BUTANE, "a-");
+    SetText(IDC_BUTANE, L"7");
+    Type(IDC_BUTANE, L"a-");
     EXPECT_EQ(Text(IDC_BUTANE), L"7");
     EXPECT_TRUE(Warnings.empty());
 }
 
-// Pasted text is not filtered by the box; numbers too long for an int count
-// as beyond the limit, negative butane as below its 0.
-TEST_F(MainDialog, PastedValuesOutOfRange) {
+// After a warning the bound is selected: what the user types next replaces it.
+TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
     const struct {
         int box;
-        const char* pasted;
+        const wchar_t* typed;
         const wchar_t* warning;
-        const wchar_t* finalText;
+        const wchar_t* bound;
+        const wchar_t* next;
         int sliderId;
-        int finalPos;
     } cases[] = {
-        {IDC_BUTANE, "99999999999", BAD_BUTANE, L"100", IDC_BUTANE_SLIDER, 100},
-        {IDC_BUTANE, "-5", BAD_BUTANE, L"0", IDC_BUTANE_SLIDER, 0},
-        {IDC_BUTANE, "-99999999999", BAD_BUTANE, L"0", IDC_BUTANE_SLIDER, 0},
-        {IDC_BUTANE, "1000", BAD_BUTANE, L"100", IDC_BUTANE_SLIDER, 100},
-        {IDC_BUTANE, "100", nullptr, L"100", IDC_BUTANE_SLIDER, 100},
-        {IDC_TEMPERATURE, "1000", TOO_HOT, L"40", IDC_TEMPERATURE_SLIDER, 40},
-        {IDC_TEMPERATURE, "-9999", TOO_COLD, L"-40", IDC_TEMPERATURE_SLIDER, -40},
+        {IDC_BUTANE, L"150", BAD_BUTANE, L"100", L"51", IDC_BUTANE_SLIDER},
+        {IDC_TEMPERATURE, L"45", TOO_HOT, L"40", L"12", IDC_TEMPERATURE_SLIDER},
+        {IDC_TEMPERATURE, L"-45", TOO_COLD, L"-40", L"-7", IDC_TEMPERATURE_SLIDER},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.pasted);
-        Paste(c.box, c.pasted);
-        if (c.warning)
-            ExpectOneWarning(c.warning);
-        else
-            EXPECT_TRUE(Warnings.empty());
-        EXPECT_EQ(Text(c.box), c.finalText);
-        EXPECT_EQ(Pos(c.sliderId), c.finalPos);
+        SCOPED_TRACE(testing::Message() << '"' << c.typed << '"');
+        SetText(c.box, L"");
+        Type(c.box, c.typed);
+        ExpectOneWarning(c.warning);
+        EXPECT_EQ(Text(c.box), c.bound);
+        TypeAtCaret(c.box, c.next);
+        EXPECT_EQ(Text(c.box), c.next);
+        EXPECT_TRUE(Warnings.empty());
+        EXPECT_EQ(Pos(c.sliderId), std::stoi(c.next));
     }
 }
 
+// Without automatic horizontal scrolling the box takes only what fits.
+TEST_F(MainDialog, TemperatureBoxTakesOnlyWhatFits) {
+    SetText(IDC_TEMPERATURE, L"");
+    const std::wstring typed(40, L'a');
+    Type(IDC_TEMPERATURE, typed.c_str());
+    std::wstring kept = Text(IDC_TEMPERATURE);
+    EXPECT_GT(kept.size(), 0u);
+    EXPECT_LT(kept.size(), typed.size());
+    EXPECT_EQ(kept, typed.substr(0, kept.size()));
+    TypeChar(IDC_TEMPERATURE, L'a');
+    EXPECT_EQ(Text(IDC_TEMPERATURE), kept);
+    EXPECT_TRUE(Warnings.empty());
+}
+
+// Anything typed into the result box is only replaced by the next result.
+TEST_F(MainDialog, ResultBoxTakesTypingAndIsOverwritten) {
+    SetText(IDC_TEMPERATURE, L"15");
+    SetText(IDC_BUTANE, L"60");
+    Focus(IDC_DENSITY);
+    Type(IDC_DENSITY, L"9x");
+    EXPECT_EQ(Text(IDC_DENSITY), L"9x");
+    Calculate();
+    EXPECT_EQ(Text(IDC_DENSITY), L"553");
+    EXPECT_EQ(Text(IDC_TEMPERATURE), L"15");
+    EXPECT_EQ(Text(IDC_BUTANE), L"60");
+    EXPECT_TRUE(Warnings.empty());
+}
+
+// Pasted text is read by the program's one rule in every box: the warning (or
+// none), the slider and the calculation all see the same value.
+TEST_F(MainDialog, PastedTextIsReadByOneRule) {
+    const struct {
+        int box;
+        const wchar_t* pasted;
+        const wchar_t* warning;
+        int reading;  // after any warning, the bound
+    } cases[] = {
+        {IDC_TEMPERATURE, L"45a", nullptr, 0},
+        {IDC_TEMPERATURE, L"4a5", nullptr, 0},
+        {IDC_TEMPERATURE, L"+5", nullptr, 0},
+        {IDC_TEMPERATURE, L" -5", nullptr, -5},
+        {IDC_TEMPERATURE, L"- 5", nullptr, 0},
+        {IDC_TEMPERATURE, L"-0", nullptr, 0},
+        {IDC_TEMPERATURE, L"\t5", nullptr, 0},
+        {IDC_TEMPERATURE, L"12 ", nullptr, 12},
+        {IDC_TEMPERATURE, L"2147483647", TOO_HOT, 40},
+        {IDC_TEMPERATURE, L"99999999999", TOO_HOT, 40},
+        {IDC_TEMPERATURE, L"-99999999999", TOO_COLD, -40},
+        {IDC_BUTANE, L"45a", nullptr, 0},
+        {IDC_BUTANE, L"4a5", nullptr, 0},
+        {IDC_BUTANE, L"+5", nullptr, 0},
+        {IDC_BUTANE, L" 5", nullptr, 5},
+        {IDC_BUTANE, L"-0", nullptr, 0},
+        {IDC_BUTANE, L"99999999999", BAD_BUTANE, 100},
+        {IDC_BUTANE, L"1000", BAD_BUTANE, 100},
+        {IDC_BUTANE, L"100", nullptr, 100},
+        {IDC_BUTANE, L"-5", BAD_BUTANE, 0},
+        {IDC_BUTANE, L"-99999999999", BAD_BUTANE, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.box == IDC_BUTANE ? "butane " : "temperature ") << '"' << c.pasted
+                                        << '"');
+        SetText(IDC_TEMPERATURE, L"10");
+        SetText(IDC_BUTANE, L"50");
+        Paste(c.box, c.pasted);
+        if (c.warning) {
+            // The temperature box keeps of a long paste only what fits.
+            std::wstring held = Warnings.empty()      ? L""
+                                : c.box == IDC_BUTANE ? Warnings[0].butane
+                                                      : Warnings[0].temperature;
+            EXPECT_TRUE(!held.empty() && std::wstring(c.pasted).compare(0, held.size(), held) == 0) << held;
+            ExpectOneWarning(c.warning);
+        } else
+            EXPECT_TRUE(Warnings.empty());
+        int slider = c.box == IDC_BUTANE ? IDC_BUTANE_SLIDER : IDC_TEMPERATURE_SLIDER;
+        EXPECT_EQ(Pos(slider), c.reading);
+        Calculate();
+        int temperature = c.box == IDC_TEMPERATURE ? c.reading : 10;
+        int butane = c.box == IDC_BUTANE ? c.reading : 50;
+        EXPECT_EQ(Text(IDC_DENSITY),
+                  std::to_wstring(static_cast<unsigned>(MixtureDensity(temperature, butane / 100.0))));
+    }
+}
+
+// A number too long for an int, written into the box whole, counts as beyond
+// the limit rather than as no number.
 TEST_F(MainDialog, OverlongTemperatureCountsAsBeyondTheLimit) {
-    SetText(IDC_TEMPERATURE, "99999999999");
-    ExpectOneWarning(TOO_HOT);
+    SetText(IDC_TEMPERATURE, L"99999999999");
+    ExpectOneWarning(TOO_HOT, IDC_TEMPERATURE, L"99999999999");
     EXPECT_EQ(Text(IDC_TEMPERATURE), L"40");
-    SetText(IDC_TEMPERATURE, "-99999999999");
-    ExpectOneWarning(TOO_COLD);
+    SetText(IDC_TEMPERATURE, L"-99999999999");
+    ExpectOneWarning(TOO_COLD, IDC_TEMPERATURE, L"-99999999999");
     EXPECT_EQ(Text(IDC_TEMPERATURE), L"-40");
     EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), -40);
 }
@@ -172,7 +306,7 @@ TEST_F(MainDialog, BoxFollowsSliderOnEveryScrollCode) {
         HWND slider = Control(s.sliderId);
         for (int code = TB_LINEUP; code <= TB_ENDTRACK; code++) {
             int pos = 3 + code * 2;
-            SendMessageA(slider, TBM_SETPOS, TRUE, pos);
+            SendMessageW(slider, TBM_SETPOS, TRUE, pos);
             EXPECT_EQ(MainDlgProc(Dialog, WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(slider)), TRUE);
             EXPECT_EQ(Text(s.box), std::to_wstring(pos)) << "slider " << s.sliderId << ", code " << code;
             EXPECT_EQ(Pos(s.sliderId), pos);
@@ -195,18 +329,18 @@ TEST_F(MainDialog, SliderKeysMoveTheBox) {
     HWND slider = Control(IDC_TEMPERATURE_SLIDER);
     Focus(IDC_TEMPERATURE_SLIDER);
     for (const auto& c : cases) {
-        SendMessageA(slider, TBM_SETPOS, TRUE, c.from);
-        SendMessageA(slider, WM_KEYDOWN, c.key, 0);
-        SendMessageA(slider, WM_KEYUP, c.key, 0);
+        SendMessageW(slider, TBM_SETPOS, TRUE, c.from);
+        SendMessageW(slider, WM_KEYDOWN, c.key, 0);
+        SendMessageW(slider, WM_KEYUP, c.key, 0);
         EXPECT_EQ(Text(IDC_TEMPERATURE), c.text) << "key " << c.key;
     }
 }
 
 TEST_F(MainDialog, FocusChangesMoveOnlyTheButaneSlider) {
-    SetText(IDC_TEMPERATURE, "-15");
-    SetText(IDC_BUTANE, "60");
-    SendMessageA(Control(IDC_TEMPERATURE_SLIDER), TBM_SETPOS, TRUE, 10);
-    SendMessageA(Control(IDC_BUTANE_SLIDER), TBM_SETPOS, TRUE, 10);
+    SetText(IDC_TEMPERATURE, L"-15");
+    SetText(IDC_BUTANE, L"60");
+    SendMessageW(Control(IDC_TEMPERATURE_SLIDER), TBM_SETPOS, TRUE, 10);
+    SendMessageW(Control(IDC_BUTANE_SLIDER), TBM_SETPOS, TRUE, 10);
     Focus(IDC_TEMPERATURE);
     Focus(IDOK);
     EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), 10);
@@ -216,26 +350,26 @@ TEST_F(MainDialog, FocusChangesMoveOnlyTheButaneSlider) {
 
 TEST_F(MainDialog, CalculationShowsTheTruncatedDensity) {
     const struct {
-        const char* temperature;
-        const char* butane;
+        const wchar_t* temperature;
+        const wchar_t* butane;
         const wchar_t* shown;
     } cases[] = {
-        {"25", "60", L"540"},  {"15", "60", L"553"}, {"-40", "100", L"643"},
-        {"-23", "51", L"592"}, {"abc", "0", L"530"},  // letters count as 0 degrees
-        {"0", "", L"530"},                            // an empty box counts as 0 %
-        {"-", "100", L"600"},                         // so does a lone minus sign
+        {L"25", L"60", L"540"},  {L"15", L"60", L"553"}, {L"-40", L"100", L"643"},
+        {L"-23", L"51", L"592"}, {L"abc", L"0", L"530"},  // letters count as 0 degrees
+        {L"0", L"", L"530"},                              // an empty box counts as 0 %
+        {L"-", L"100", L"600"},                           // so does a lone minus sign
     };
     for (const auto& c : cases) {
         SetText(IDC_TEMPERATURE, c.temperature);
         SetText(IDC_BUTANE, c.butane);
         Calculate();
-        EXPECT_EQ(Text(IDC_DENSITY), c.shown) << c.temperature << " C, " << c.butane << " %";
+        EXPECT_EQ(Text(IDC_DENSITY), c.shown) << Text(IDC_TEMPERATURE) << " C, " << Text(IDC_BUTANE) << " %";
     }
     EXPECT_TRUE(Warnings.empty());
 }
 
 TEST_F(MainDialog, EmptyButaneBoxMovesItsSliderToZero) {
-    SetText(IDC_BUTANE, "");
+    SetText(IDC_BUTANE, L"");
     EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 0);
 }
 
@@ -253,7 +387,7 @@ TEST_F(MainDialog, InitialFocusIsOnCalculate) {
 }
 
 TEST_F(MainDialog, EnterInTheButaneBoxCalculates) {
-    SetText(IDC_TEMPERATURE, "15");
+    SetText(IDC_TEMPERATURE, L"15");
     Focus(IDC_BUTANE);
     PressKey(VK_RETURN);
     EXPECT_EQ(Text(IDC_DENSITY), L"553");
@@ -265,7 +399,7 @@ TEST_F(MainDialog, EachWayOfClosingDestroysTheWindowAndPostsQuitZero) {
     for (const char* way : ways) {
         SCOPED_TRACE(way);
         if (!IsWindow(Dialog))
-            Dialog = CreateDialogParamA(Instance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDlgProc, 0);
+            Dialog = CreateDialogParamW(Instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDlgProc, 0);
         std::string w = way;
         if (w == "Esc") {
             PressKey(VK_ESCAPE);
@@ -273,11 +407,11 @@ TEST_F(MainDialog, EachWayOfClosingDestroysTheWindowAndPostsQuitZero) {
             Focus(IDCANCEL);
             PressKey(VK_RETURN);
         } else if (w == "Exit clicked") {
-            SendMessageA(Control(IDCANCEL), BM_CLICK, 0, 0);
+            SendMessageW(Control(IDCANCEL), BM_CLICK, 0, 0);
         } else if (w == "WM_CLOSE") {
-            SendMessageA(Dialog, WM_CLOSE, 0, 0);
+            SendMessageW(Dialog, WM_CLOSE, 0, 0);
         } else {
-            SendMessageA(Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
+            SendMessageW(Dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         EXPECT_FALSE(IsWindow(Dialog));
         WPARAM exitCode = 99;

@@ -5,12 +5,24 @@
 #include "resource_ids.h"
 
 // Under Wine a Unix path maps to drive Z:.
-std::string WindowsPath(std::string path) {
-    if (!path.empty() && path[0] == '/') {
-        path = "Z:" + path;
-        std::replace(path.begin(), path.end(), '/', '\\');
+std::wstring WindowsPath(const char* path) {
+    std::string text = path;
+    if (!text.empty() && text[0] == '/') {
+        text = "Z:" + text;
+        std::replace(text.begin(), text.end(), '/', '\\');
     }
-    return path;
+    wchar_t wide[MAX_PATH * 2] = L"";
+    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide, MAX_PATH * 2);
+    return wide;
+}
+
+// A file in the folder of the running program, wherever that was unpacked.
+std::wstring BesideThisProgram(const wchar_t* name) {
+    wchar_t self[MAX_PATH * 2] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH * 2);
+    std::wstring path = self;
+    size_t slash = path.find_last_of(L"\\/");
+    return (slash == std::wstring::npos ? L"" : path.substr(0, slash + 1)) + name;
 }
 
 struct Search {
@@ -35,4 +47,14 @@ HWND FindProgramWindow(DWORD processId) {
     Search search = {processId, nullptr};
     EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
     return search.window;
+}
+
+HWND WaitForProgramWindow(DWORD processId, DWORD milliseconds) {
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND window = FindProgramWindow(processId);
+        if (window || GetTickCount() - start > milliseconds)
+            return window;
+        Sleep(20);
+    }
 }

@@ -6,7 +6,9 @@
 
 #include <string>
 
-std::string WindowsPath(std::string path);
+std::wstring WindowsPath(const char* path);
+std::wstring BesideThisProgram(const wchar_t* name);
 HWND FindProgramWindow(DWORD processId);
+HWND WaitForProgramWindow(DWORD processId, DWORD milliseconds);
 
 #endif

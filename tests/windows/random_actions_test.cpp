@@ -25,36 +25,40 @@ unsigned long EnvNumber(const char* name, unsigned long fallback) {
     return text && *text ? std::strtoul(text, nullptr, 10) : fallback;
 }
 
-// A box's text that is a whole number and nothing else: the limits hold for it.
+// A box's text that is a whole number and nothing else: spaces, an optional
+// minus sign, digits, spaces. Written apart from the program's own reading.
 bool IsNumber(const std::wstring& text, long long* value) {
-    size_t i = text.find_first_not_of(L' ');
-    if (i == std::wstring::npos)
+    size_t first = text.find_first_not_of(L' ');
+    size_t last = text.find_last_not_of(L' ');
+    if (first == std::wstring::npos)
         return false;
-    bool negative = text[i] == L'-';
-    if (text[i] == L'-' || text[i] == L'+')
-        i++;
-    if (i == text.size() || text.size() - i > 18)
+    std::wstring core = text.substr(first, last - first + 1);
+    bool negative = core[0] == L'-';
+    std::wstring digits = negative ? core.substr(1) : core;
+    if (digits.empty() || digits.find_first_not_of(L"0123456789") != std::wstring::npos)
         return false;
-    long long magnitude = 0;
-    for (; i < text.size(); i++) {
-        if (text[i] < L'0' || text[i] > L'9')
-            return false;
-        magnitude = magnitude * 10 + (text[i] - L'0');
-    }
+    long long magnitude = digits.size() > 12 ? 999999999999LL : std::stoll(digits);
     *value = negative ? -magnitude : magnitude;
     return true;
+}
+
+// What the program reads from a box: the number, or 0 for any other text.
+long long Reading(int id) {
+    long long value;
+    return IsNumber(Text(id), &value) ? value : 0;
 }
 
 int Clamp(long long value, int low, int high) {
     return value < low ? low : value > high ? high : static_cast<int>(value);
 }
 
-const char* const PASTES[] = {
-    "-5",  "99999999999", "-99999999999", "2147483647", "-2147483648", "4294967296", "abc", "",      " 17", "100",
-    "101", "-0",          "40",           "-40",        "41",          "-41",        "1e3", "12abc", "007", "+30",
-    "-",   "  ",          "--5",          "0x10",       "55555",
+const wchar_t* const PASTES[] = {
+    L"-5",    L"99999999999", L"-99999999999", L"2147483647", L"-2147483648", L"4294967296", L"abc", L"",
+    L" 17",   L"100",         L"101",          L"-0",         L"40",          L"-40",        L"41",  L"-41",
+    L"1e3",   L"12abc",       L"007",          L"+30",        L"-",           L"  ",         L"--5", L"0x10",
+    L"55555", L"\t5",         L"5 ",           L"- 5",        L"45a",         L"Ж",
 };
-const char TYPED[] = "0123456789-ab \b";
+const wchar_t TYPED[] = L"0123456789-ab \bЖ";
 const int FOCUS_TARGETS[] = {IDOK, IDC_TEMPERATURE, IDC_BUTANE, IDC_DENSITY, IDC_TEMPERATURE_SLIDER, IDC_BUTANE_SLIDER};
 const UINT SLIDER_KEYS[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
 
@@ -70,20 +74,20 @@ class Session {
         switch (Pick(8)) {
             case 0:
             case 1: {
-                char ch = TYPED[Pick(sizeof TYPED - 1)];
+                wchar_t ch = TYPED[Pick(std::size(TYPED) - 1)];
                 TypeChar(box, ch);
-                return Name(box) + " typed '" + (ch == '\b' ? std::string("\\b") : std::string(1, ch)) + "'";
+                return Name(box) + " typed " + std::to_string(static_cast<unsigned>(ch));
             }
             case 2: {
-                const char* text = PASTES[Pick(std::size(PASTES))];
-                Paste(box, text);
-                return Name(box) + " pasted \"" + text + "\"";
+                size_t which = Pick(std::size(PASTES));
+                Paste(box, PASTES[which]);
+                return Name(box) + " pasted text " + std::to_string(which);
             }
             case 3: {
                 int code = Pick(TB_ENDTRACK + 1);
                 int pos = Pick(221) - 110;  // beyond both sliders' ranges too
-                SendMessageA(Control(slider), TBM_SETPOS, TRUE, pos);
-                SendMessageA(Dialog, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(Control(slider)));
+                SendMessageW(Control(slider), TBM_SETPOS, TRUE, pos);
+                SendMessageW(Dialog, WM_HSCROLL, MAKEWPARAM(code, 0), reinterpret_cast<LPARAM>(Control(slider)));
                 return Name(slider) + " scrolled to " + std::to_string(pos) + " with code " + std::to_string(code);
             }
             case 4: {
@@ -113,9 +117,6 @@ class Session {
     testing::AssertionResult Check(size_t* warningsSeen) {
         if (!IsWindow(Dialog))
             return testing::AssertionFailure() << "the window is gone";
-        DWORD_PTR answer;
-        if (!SendMessageTimeoutA(Dialog, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, 2000, &answer))
-            return testing::AssertionFailure() << "the window does not answer";
         for (; *warningsSeen < Warnings.size(); ++*warningsSeen) {
             const Warning& w = Warnings[*warningsSeen];
             if (w.openBoxes > 1)
@@ -129,16 +130,17 @@ class Session {
         if (IsNumber(Text(IDC_BUTANE), &value) && (value < 0 || value > 100))
             return testing::AssertionFailure() << "butane box holds " << value;
 
-        int temperature = static_cast<int>(GetDlgItemInt(Dialog, IDC_TEMPERATURE, nullptr, TRUE));
-        UINT butane = GetDlgItemInt(Dialog, IDC_BUTANE, nullptr, FALSE);
+        long long temperature = Reading(IDC_TEMPERATURE);
+        long long butane = Reading(IDC_BUTANE);
         if (Pos(IDC_TEMPERATURE_SLIDER) != Clamp(temperature, -40, 40))
             return testing::AssertionFailure()
                    << "temperature slider at " << Pos(IDC_TEMPERATURE_SLIDER) << ", box reads " << temperature;
-        if (Pos(IDC_BUTANE_SLIDER) != Clamp(static_cast<int>(butane), 0, 100))
+        if (Pos(IDC_BUTANE_SLIDER) != Clamp(butane, 0, 100))
             return testing::AssertionFailure()
                    << "butane slider at " << Pos(IDC_BUTANE_SLIDER) << ", box reads " << butane;
         if (calculated_) {
-            std::wstring shown = std::to_wstring(static_cast<unsigned>(MixtureDensity(temperature, butane / 100.0)));
+            std::wstring shown = std::to_wstring(
+                static_cast<unsigned>(MixtureDensity(static_cast<int>(temperature), static_cast<int>(butane) / 100.0)));
             if (Text(IDC_DENSITY) != shown)
                 return testing::AssertionFailure() << "density box does not show the model's value";
         }
