@@ -1,16 +1,21 @@
-// Reads what the running calculator shows, from outside its process, for the
-// end-to-end tests and the screenshot. Prints UTF-8.
+// Starts the calculator and reads what it shows, from outside its process,
+// for the end-to-end tests and the screenshot. Prints UTF-8.
 //
-//   inspect state            the boxes, the sliders, the focus and any warning box
-//   inspect where ID         screen centre of the control with that id
-//   inspect where thumb ID   screen centre of a slider's thumb
-//   inspect where close      screen centre of the close box
-//   inspect rect             the window's rectangle: left top width height
-//   inspect close            posts WM_CLOSE to the window
-//   inspect gone             waits until the window is gone
+//   inspect run PROGRAM          starts it, prints its process id, waits for
+//                                it to end and exits with its exit code
+//   inspect PID state            the boxes, the sliders, the focus, whether
+//                                the window is the active one, any warning box
+//   inspect PID where ID         screen centre of the control with that id
+//   inspect PID where thumb ID   screen centre of a slider's thumb
+//   inspect PID where close      screen centre of the close box
+//   inspect PID rect             the window's rectangle: left top width height
+//   inspect PID close            posts WM_CLOSE to the window
+//   inspect PID kill             ends the process at once
+//   inspect desktop              brings up Wine's desktop and returns
 //
-// Every command but "gone" first waits up to 20 s for the window; exit code 1
-// when it does not come.
+// PID is the process that "run" printed: only its window is read, so that no
+// other calculator on the screen can be taken for it. Every command first waits
+// up to 20 s for the window; exit code 1 when it does not come.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -18,24 +23,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "resource_ids.h"
 
-static const wchar_t CAPTION[] = L"Расчёт плотности смеси ПРОПАН-БУТАН";
-
-static HWND FindCalculator() {
-    return FindWindowW(L"#32770", CAPTION);
-}
-
-static HWND WaitForCalculator() {
-    for (int i = 0; i < 400; i++) {
-        HWND window = FindCalculator();
-        if (window && IsWindowVisible(window))
-            return window;
-        Sleep(50);
-    }
-    return nullptr;
-}
+#include "program_window.h"
 
 static void PrintUtf8(const char* key, const wchar_t* text) {
     char utf8[1024];
@@ -68,7 +60,30 @@ static BOOL CALLBACK CountWarning(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
+// The texts of the labels that hold words, and of the buttons, each list
+// joined with ";" in template order.
+static void PrintWords(HWND window) {
+    std::wstring labels, buttons;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = L"", text[128] = L"";
+        GetClassNameW(child, className, 16);
+        SendMessageW(child, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
+        bool words = false;
+        for (const wchar_t* p = text; *p; p++)
+            words = words || *p > 0x7F;
+        std::wstring* list = lstrcmpiW(className, L"Button") == 0            ? &buttons
+                             : lstrcmpiW(className, L"Static") == 0 && words ? &labels
+                                                                             : nullptr;
+        if (list)
+            *list += (list->empty() ? L"" : L";") + std::wstring(text);
+    }
+    PrintUtf8("labels", labels.c_str());
+    PrintUtf8("buttons", buttons.c_str());
+}
+
 static int State(HWND window) {
+    PrintText("caption", window);
+    PrintWords(window);
     PrintText("temperature", GetDlgItem(window, IDC_TEMPERATURE));
     PrintText("butane", GetDlgItem(window, IDC_BUTANE));
     PrintText("density", GetDlgItem(window, IDC_DENSITY));
@@ -82,6 +97,9 @@ static int State(HWND window) {
     gui.cbSize = sizeof gui;
     GetGUIThreadInfo(thread, &gui);
     std::printf("focus=%d\n", gui.hwndFocus && GetParent(gui.hwndFocus) == window ? GetDlgCtrlID(gui.hwndFocus) : 0);
+    std::printf("active=%d\n", GetForegroundWindow() == window ? 1 : 0);
+    std::printf("capture=%d\n",
+                gui.hwndCapture && GetParent(gui.hwndCapture) == window ? GetDlgCtrlID(gui.hwndCapture) : 0);
 
     WarningSearch search = {thread, 0, nullptr};
     EnumWindows(CountWarning, reinterpret_cast<LPARAM>(&search));
@@ -89,8 +107,15 @@ static int State(HWND window) {
     if (search.first) {
         PrintText("warning", GetDlgItem(search.first, 0xFFFF));
         PrintText("warning_title", search.first);
+        int buttons = 0;
+        for (HWND child = GetWindow(search.first, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t className[16] = L"";
+            GetClassNameW(child, className, 16);
+            buttons += lstrcmpiW(className, L"Button") == 0 && IsWindowVisible(child);
+        }
+        std::printf("warning_buttons=%d\n", buttons);
     } else {
-        std::printf("warning=\nwarning_title=\n");
+        std::printf("warning=\nwarning_title=\nwarning_buttons=0\n");
     }
     return 0;
 }
@@ -145,21 +170,52 @@ static int Where(HWND window, int argc, char** argv) {
     return PrintCentre(rect);
 }
 
+// Starts the program with no window of ours in between, so that its exit code
+// reaches the caller unchanged.
+static int Run(const char* program) {
+    std::wstring commandLine = L"\"" + WindowsPath(program) + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        std::fprintf(stderr, "inspect: cannot start %s\n", program);
+        return 255;
+    }
+    std::printf("%lu\n", process.dwProcessId);
+    std::fflush(stdout);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 255;
+    GetExitCodeProcess(process.hProcess, &code);
+    return static_cast<int>(code);
+}
+
+static int Kill(DWORD processId) {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    if (!process)
+        return 0;  // already gone
+    TerminateProcess(process, 99);
+    CloseHandle(process);
+    return 0;
+}
+
 int main(int argc, char** argv) {
-    const char* command = argc > 1 ? argv[1] : "state";
-    if (std::strcmp(command, "gone") == 0) {
-        for (int i = 0; i < 200; i++) {
-            if (!FindCalculator())
-                return 0;
-            Sleep(50);
-        }
-        return 1;
-    }
-    HWND window = WaitForCalculator();
+    if (argc > 2 && std::strcmp(argv[1], "run") == 0)
+        return Run(argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "desktop") == 0)
+        return GetWindowThreadProcessId(GetDesktopWindow(), nullptr) ? 0 : 1;
+    if (argc < 3)
+        return 2;
+    DWORD processId = std::strtoul(argv[1], nullptr, 10);
+    const char* command = argv[2];
+    if (std::strcmp(command, "kill") == 0)
+        return Kill(processId);
+    HWND window = WaitForProgramWindow(processId, 20000);
     if (!window) {
-        std::fprintf(stderr, "inspect: no calculator window\n");
+        std::fprintf(stderr, "inspect: no calculator window in process %lu\n", processId);
         return 1;
     }
+    argc--;
+    argv++;
     if (std::strcmp(command, "state") == 0)
         return State(window);
     if (std::strcmp(command, "where") == 0)

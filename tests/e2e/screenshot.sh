@@ -8,13 +8,37 @@ set -euo pipefail
 PROGRAM=$1
 INSPECTOR=$2
 PICTURE=$3
+WORK=$(mktemp -d)
+PID=
 
-inspect() { wine "$INSPECTOR" "$@" 2>/dev/null | tr -d '\r'; }
+finish() {
+    [ -n "$PID" ] && wine "$INSPECTOR" "$PID" kill >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap finish EXIT
 
-wine "$PROGRAM" &
-pid=$!
+inspect() { wine "$INSPECTOR" "$PID" "$@" 2>/dev/null | tr -d '\r'; }
+
+wine "$INSPECTOR" run "$PROGRAM" >"$WORK/pid" 2>/dev/null &
+launcher=$!
+for _ in $(seq 100); do
+    PID=$(tr -d '\r' <"$WORK/pid" | head -n1)
+    [ -n "$PID" ] && break
+    sleep 0.1
+done
+[ -n "$PID" ] || { echo "screenshot: the program did not start" >&2; exit 1; }
 read -r left top width height < <(inspect rect)
-sleep 1  # let the window finish painting
-import -window root -crop "${width}x${height}+${left}+${top}" +repage "$PICTURE"
+
+# The window has finished painting once two pictures in a row are the same.
+grab() { import -window root -crop "${width}x${height}+${left}+${top}" +repage "$1"; }
+grab "rgb:$WORK/a"
+for _ in $(seq 50); do
+    sleep 0.1
+    grab "rgb:$WORK/b"
+    cmp -s "$WORK/a" "$WORK/b" && break
+    mv "$WORK/b" "$WORK/a"
+done
+grab "$PICTURE"
 inspect close
-wait "$pid"
+wait "$launcher"
+PID=

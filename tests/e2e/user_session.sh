@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
 # A user at the keyboard and the mouse: xdotool types and clicks through the X
 # server into the real program, and the inspector reads back what the window
-# shows. Needs DISPLAY and the Wine environment that ./lpg test sets up.
+# shows. Needs DISPLAY and the Wine environment that ./lpg test sets up; runs
+# under whatever locale it is given.
 #
 # usage: user_session.sh lpg-density.exe inspect.exe
 set -u
 
 PROGRAM=$1
 INSPECTOR=$2
-STATE=$(mktemp)
+WORK=$(mktemp -d)
+STATE=$WORK/state
 PASSED=0
 FAILED=0
-trap 'rm -f "$STATE"' EXIT
+PID=
+LAUNCHER=
 
-IDOK=1 IDCANCEL=2 IDC_TEMPERATURE=1000 IDC_BUTANE=1001 IDC_TEMPERATURE_SLIDER=1028
+# Whatever happens, no calculator of this session outlives it.
+finish() {
+    [ -n "$PID" ] && wine "$INSPECTOR" "$PID" kill >/dev/null 2>&1
+    rm -rf "$WORK"
+}
+trap finish EXIT
 
-inspect() { wine "$INSPECTOR" "$@" 2>/dev/null | tr -d '\r'; }
+IDOK=1 IDCANCEL=2 IDC_TEMPERATURE=1000 IDC_BUTANE=1001 IDC_TEMPERATURE_SLIDER=1028 IDC_BUTANE_SLIDER=1029
+
+inspect() { wine "$INSPECTOR" "$PID" "$@" 2>/dev/null | tr -d '\r'; }
 read_state() { inspect state >"$STATE"; }
 value() { grep -m1 "^$1=" "$STATE" | cut -d= -f2-; }
 
@@ -26,23 +36,27 @@ fail() {
     sed 's/^/    /' "$STATE"
 }
 
-# The window answers input a moment after the X server delivers it: poll.
+# The window answers input a moment after the X server delivers it: poll,
+# with a deadline.
 expect() {
     local what=$1 key=$2 want=$3 i
-    for i in $(seq 40); do
+    for i in $(seq 60); do
         read_state
         [ "$(value "$key")" = "$want" ] && { pass; return; }
-        sleep 0.15
+        sleep 0.1
     done
     fail "$what: $key is '$(value "$key")', expected '$want'"
 }
 
-# For what must not change, poll briefly and compare once.
-expect_still() {
-    local what=$1 key=$2 want=$3
-    sleep 0.5
-    read_state
-    if [ "$(value "$key")" = "$want" ]; then pass; else fail "$what: $key is '$(value "$key")', expected '$want'"; fi
+# Polls until a shell condition on the state holds; prints nothing.
+wait_for() {
+    local i
+    for i in $(seq 60); do
+        read_state
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 click_at() { xdotool mousemove "$1" "$2" click 1; }
@@ -59,30 +73,65 @@ clear_box() {
     xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 }
 
+# The inspector starts the program, so that it knows the process and hands
+# on its exit code.
 start_program() {
-    wine "$PROGRAM" &
-    PROGRAM_PID=$!
-    inspect state >/dev/null || fail "the window did not appear"
+    : >"$WORK/pid"
+    wine "$INSPECTOR" run "$PROGRAM" >"$WORK/pid" 2>/dev/null &
+    LAUNCHER=$!
+    local i
+    for i in $(seq 100); do
+        PID=$(tr -d '\r' <"$WORK/pid" | head -n1)
+        [ -n "$PID" ] && break
+        sleep 0.1
+    done
+    [ -n "$PID" ] || { : >"$STATE"; fail "the program did not start"; return; }
     expect "started" focus $IDOK
-    sleep 0.5  # until the desktop has made the new window the active one
+    expect "started" active 1  # the desktop has made it the active window
 }
 
 # Waits for the program to end and checks its exit code.
 expect_exit() {
     local what=$1 i code
     for i in $(seq 100); do
-        kill -0 "$PROGRAM_PID" 2>/dev/null || break
+        kill -0 "$LAUNCHER" 2>/dev/null || break
         sleep 0.1
     done
-    if kill -0 "$PROGRAM_PID" 2>/dev/null; then
+    if kill -0 "$LAUNCHER" 2>/dev/null; then
         : >"$STATE"
         fail "$what: the program is still running"
-        kill "$PROGRAM_PID"
+        inspect kill
+        wait "$LAUNCHER"
+        PID=
         return
     fi
-    wait "$PROGRAM_PID"
+    wait "$LAUNCHER"
     code=$?
+    PID=
     if [ "$code" -eq 0 ]; then pass; else : >"$STATE"; fail "$what: exit code $code"; fi
+}
+
+# Drags a slider's thumb by steps of DX pixels: during the drag the box must
+# show what the slider shows, and after the release the final position.
+drag() {
+    local what=$1 slider=$2 box_key=$3 slider_key=$4 dx=$5 tx ty start mid final
+    read -r tx ty < <(inspect where thumb "$slider")
+    read_state
+    start=$(value "$slider_key")
+    xdotool mousemove "$tx" "$ty" mousedown 1
+    wait_for '[ "$(value capture)" = '"$slider"' ]' || fail "$what: the press on the thumb did not reach the slider"
+    xdotool mousemove $((tx + dx)) "$ty"
+    if wait_for '[ "$(value '"$slider_key"')" -gt '"$start"' ] && [ "$(value '"$box_key"')" = "$(value '"$slider_key"')" ]'; then
+        pass
+    else
+        fail "$what, mid-drag: the box does not follow the slider from $start"
+    fi
+    mid=$(value "$slider_key")
+    xdotool mousemove $((tx + 2 * dx)) "$ty"
+    wait_for '[ "$(value '"$slider_key"')" -gt '"$mid"' ]' && pass || fail "$what: the slider did not move on from $mid"
+    xdotool mouseup 1
+    final=$(value "$slider_key")
+    expect "$what, after the release" "$box_key" "$final"
 }
 
 SEASONAL=(0 -20 -20 -15 -5 15 25 25 20 15 5 0 -15)
@@ -95,12 +144,17 @@ expect "start" temperature_slider "${SEASONAL[$month]}"
 expect "start" butane 60
 expect "start" butane_slider 60
 expect "start" density ""
-expect "start" focus $IDOK
+expect "start" caption "Расчёт плотности смеси ПРОПАН-БУТАН"
+expect "start" labels "Температура:;Cодержание БУТАНА  в смеси:;Расчитанная плотность:;град.;кг/ м.куб."
+expect "start" buttons "Расчитать;Выход"
 
 echo "-- typing -5 into the temperature box"
 clear_box $IDC_TEMPERATURE
-expect "emptied box" temperature ""
-type_text "-"
+type_text "7"
+expect "after 7" temperature_slider 7
+xdotool key shift+Home
+type_text "-"  # replaces the selected 7
+expect "after -" temperature "-"
 expect "after -" temperature_slider 0
 type_text "5"
 expect "after -5" temperature_slider -5
@@ -113,7 +167,9 @@ expect "after 4" temperature_slider 4
 type_text "5"
 expect "after 45" warning "Слишком жарко!"
 expect "after 45" warning_title ""
+expect "after 45" warning_buttons 1
 expect "after 45" warnings 1
+expect "while the warning is up" temperature 45
 xdotool key Return
 expect "warning dismissed" warnings 0
 expect "after 45" temperature 40
@@ -129,7 +185,7 @@ xdotool key Return
 expect "after -45" temperature -40
 expect "after -45" temperature_slider -40
 
-echo "-- typing 150 into the butane box"
+echo "-- typing 150 into the butane box, then 51 over the bound"
 clear_box $IDC_BUTANE
 expect "emptied butane box" butane_slider 0
 type_text "15"
@@ -139,33 +195,32 @@ expect "after 150" warning "Неправильное содержание про
 xdotool key Return
 expect "after 150" butane 100
 expect "after 150" butane_slider 100
+type_text "51"
+expect "51 typed over the bound" butane 51
+expect "51 typed over the bound" butane_slider 51
 type_text "x-"
-expect_still "letters in the butane box" butane 100
+xdotool key BackSpace  # once this has come through, so have the letters before it
+expect "letters in the butane box are refused" butane 5
 
 echo "-- letters in the temperature box count as 0"
 clear_box $IDC_TEMPERATURE
 type_text "abc"
 expect "letters" temperature abc
 expect "letters" temperature_slider 0
+clear_box $IDC_BUTANE
+type_text "100"
 click $IDOK
 expect "0 C, 100 %" density 600
 
-echo "-- dragging the temperature slider"
-read -r tx ty < <(inspect where thumb $IDC_TEMPERATURE_SLIDER)
-xdotool mousemove "$tx" "$ty" mousedown 1
-sleep 0.3
-xdotool mousemove $((tx + 40)) "$ty"
-sleep 0.5
-read_state
-mid=$(value temperature_slider)
-if [ "$mid" -gt 0 ] && [ "$(value temperature)" = "$mid" ]; then pass; else fail "mid-drag: the box does not follow the slider"; fi
-xdotool mousemove $((tx + 80)) "$ty"
-sleep 0.3
-xdotool mouseup 1
-read_state
-final=$(value temperature_slider)
-if [ "$final" -gt "$mid" ]; then pass; else fail "drag: the slider did not move on ($mid, then $final)"; fi
-expect "after the drag" temperature "$final"
+echo "-- dragging the sliders"
+clear_box $IDC_TEMPERATURE
+type_text "0"
+expect "before the drag" temperature_slider 0
+drag "temperature slider" $IDC_TEMPERATURE_SLIDER temperature temperature_slider 40
+clear_box $IDC_BUTANE
+type_text "10"
+expect "before the drag" butane_slider 10
+drag "butane slider" $IDC_BUTANE_SLIDER butane butane_slider 40
 
 echo "-- calculating: the button and Enter"
 clear_box $IDC_TEMPERATURE

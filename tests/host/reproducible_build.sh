@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Two builds of the program from clean clones in different folders must give
-# the same bytes, with neither folder's path inside.
+# Two builds of the program and of the self-test kit from clean copies of the
+# sources in different folders must give the same bytes, with neither folder's
+# path inside. The copies are taken from the tree as it is, so that a
+# downloaded archive without version control works as well as a checkout.
 #
 # usage: reproducible_build.sh SOURCE_DIR
 set -euo pipefail
@@ -11,25 +13,38 @@ trap 'rm -rf "$WORK"' EXIT
 
 build_in() {
     local dir=$1
-    git clone --quiet "$SOURCE" "$dir"
-    (cd "$dir" && cmake --preset win32 >/dev/null && cmake --build --preset win32 --target lpg-density >/dev/null)
-    sha256sum "$dir/build/win32/lpg-density.exe" | cut -d' ' -f1
+    mkdir -p "$dir"
+    tar -C "$SOURCE" --exclude=./build --exclude=./.git -cf - . | tar -C "$dir" -xf -
+    (
+        cd "$dir"
+        cmake --preset win32 >/dev/null
+        cmake --build --preset win32 -j "$(nproc)" --target lpg-density model_test_win32 dialog_test \
+            random_actions_test process_test >/dev/null
+        python3 tests/kit/make_kit.py build/win32 build/lpg-density-selftest.zip
+    )
 }
 
-first=$(build_in "$WORK/a")
-second=$(build_in "$WORK/somewhere/else/entirely")
-echo "first build:  $first"
-echo "second build: $second"
+A=$WORK/a
+B=$WORK/somewhere/else/entirely
+build_in "$A"
+build_in "$B"
 status=0
-if [ "$first" != "$second" ]; then
-    echo "FAIL: the two builds differ"
-    status=1
-fi
-for dir in "$WORK/a" "$WORK/somewhere/else/entirely"; do
-    if grep -q -a -F "$dir" "$dir/build/win32/lpg-density.exe"; then
-        echo "FAIL: the program holds its build folder $dir"
+for file in win32/lpg-density.exe lpg-density-selftest.zip; do
+    first=$(sha256sum "$A/build/$file" | cut -d' ' -f1)
+    second=$(sha256sum "$B/build/$file" | cut -d' ' -f1)
+    echo "$file: $first, $second"
+    if [ "$first" != "$second" ]; then
+        echo "FAIL: the two builds of $file differ"
         status=1
     fi
+done
+for dir in "$A" "$B"; do
+    for file in win32/lpg-density.exe win32/tests/windows/dialog_test.exe; do
+        if grep -q -a -F "$dir" "$dir/build/$file"; then
+            echo "FAIL: $file holds its build folder $dir"
+            status=1
+        fi
+    done
 done
 [ $status -eq 0 ] && echo "the builds are identical"
 exit $status
