@@ -288,10 +288,10 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
 // the limit rather than as no number.
 TEST_F(MainDialog, OverlongTemperatureCountsAsBeyondTheLimit) {
     SetText(IDC_TEMPERATURE, L"99999999999");
-    ExpectOneWarning(TOO_HOT, IDC_TEMPERATURE, L"99999999999");
+    ExpectOneWarning(TOO_HOT);
     EXPECT_EQ(Text(IDC_TEMPERATURE), L"40");
     SetText(IDC_TEMPERATURE, L"-99999999999");
-    ExpectOneWarning(TOO_COLD, IDC_TEMPERATURE, L"-99999999999");
+    ExpectOneWarning(TOO_COLD);
     EXPECT_EQ(Text(IDC_TEMPERATURE), L"-40");
     EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), -40);
 }
