@@ -73,6 +73,7 @@ std::wstring Describe(HWND window) {
     RECT rect;
     GetWindowRect(window, &rect);
     std::wstring d = caption;
+    d += L" at " + std::to_wstring(rect.left) + L"," + std::to_wstring(rect.top);
     d += L" size " + std::to_wstring(rect.right - rect.left) + L"x" + std::to_wstring(rect.bottom - rect.top);
     d += L" style " + std::to_wstring(GetWindowLongW(window, GWL_STYLE));
     for (int id : {IDC_TEMPERATURE, IDC_BUTANE, IDC_DENSITY})
