@@ -19,8 +19,9 @@ TEST(SeasonalTemperature, CurrentMonthIsACalendarMonth) {
     EXPECT_LE(month, 12);
 }
 
-// Noon UTC, so that the local date is the same in every time zone from
-// UTC-12 to UTC+11. Past 2038, where a 32-bit time_t has run out.
+// Instants whose local date, in every time zone from UTC-12 to UTC+14, falls
+// in the same month: noon UTC in mid-month, 14:00 UTC on a first day, 05:00
+// UTC on a last day. Past January 2038, where a 32-bit time_t has run out.
 TEST(MonthOfInstant, IsRightToTheYear3000) {
     const struct {
         long long instant;
@@ -31,8 +32,8 @@ TEST(MonthOfInstant, IsRightToTheYear3000) {
         {1773576000, 3, "2026-03-15"},  {1776254400, 4, "2026-04-15"},   {1778846400, 5, "2026-05-15"},
         {1781524800, 6, "2026-06-15"},  {1784116800, 7, "2026-07-15"},   {1786795200, 8, "2026-08-15"},
         {1789473600, 9, "2026-09-15"},  {1792065600, 10, "2026-10-15"},  {1794744000, 11, "2026-11-15"},
-        {1797336000, 12, "2026-12-15"}, {2147515200, 1, "2038-01-19"},   {2151057600, 3, "2038-03-01"},
-        {4118126400, 7, "2100-07-01"},  {32503636800, 12, "2999-12-31"},
+        {1797336000, 12, "2026-12-15"}, {2147515200, 1, "2038-01-19"},   {2151064800, 3, "2038-03-01"},
+        {4118133600, 7, "2100-07-01"},  {32503611600, 12, "2999-12-31"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MonthOfInstant(c.instant), c.month) << c.date;

@@ -14,13 +14,37 @@ std::vector<Warning> Warnings;
 
 static HHOOK Hook;
 
-// The message box's icon control: 20 on Windows, 0x440 in Wine.
+// An icon's pixels as drawn at the system's icon size on white.
+static std::vector<COLORREF> IconPixels(HICON icon) {
+    int cx = GetSystemMetrics(SM_CXICON), cy = GetSystemMetrics(SM_CYICON);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, cx, cy);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    RECT all = {0, 0, cx, cy};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    DrawIconEx(dc, 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < cy; y++)
+        for (int x = 0; x < cx; x++)
+            pixels.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+// The message box's icon control: 20 on Windows, 0x440 in Wine. The icon is
+// the system's exclamation icon: the same shared handle, or at least the same
+// picture where a Windows version loads a copy of its own.
 static bool HasExclamationIcon(HWND box) {
-    HICON expected = LoadIconW(nullptr, MAKEINTRESOURCEW(32515));  // IDI_EXCLAMATION;
+    HICON expected = LoadIconW(nullptr, MAKEINTRESOURCEW(32515));  // IDI_EXCLAMATION
     const int iconIds[] = {20, 0x440};
     for (int id : iconIds) {
-        HWND icon = GetDlgItem(box, id);
-        if (icon && reinterpret_cast<HICON>(SendMessageW(icon, STM_GETICON, 0, 0)) == expected)
+        HWND control = GetDlgItem(box, id);
+        HICON icon = control ? reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)) : nullptr;
+        if (icon && (icon == expected || IconPixels(icon) == IconPixels(expected)))
             return true;
     }
     return false;
