@@ -123,6 +123,9 @@ class Session {
                 return testing::AssertionFailure() << w.openBoxes << " warning boxes at once";
             if (w.text != TOO_HOT && w.text != TOO_COLD && w.text != BAD_BUTANE)
                 return testing::AssertionFailure() << "an unknown warning";
+            if (w.buttons != 1 || !w.exclamation || !w.title.empty())
+                return testing::AssertionFailure()
+                       << "a warning box without its one OK button, its icon or its empty title";
         }
         long long value;
         if (IsNumber(Text(IDC_TEMPERATURE), &value) && (value < -40 || value > 40))
