@@ -19,7 +19,11 @@ static void Require(bool condition) {
 
 // A value is accepted when clamping leaves it as it is; otherwise the clamped
 // value is the bound, and the side it was clamped to names the warning.
-static void CheckDecision(const char* (*check)(int, int*), int value, int low, int high, const char* below,
+static void CheckDecision(const char* (*check)(int, int*),
+                          int value,
+                          int low,
+                          int high,
+                          const char* below,
                           const char* above) {
     int bound = 12345;
     const char* warning = check(value, &bound);
