@@ -181,11 +181,10 @@ TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
         const wchar_t* warning;
         const wchar_t* bound;
         const wchar_t* next;
-        int sliderId;
     } cases[] = {
-        {IDC_BUTANE, L"150", BAD_BUTANE, L"100", L"51", IDC_BUTANE_SLIDER},
-        {IDC_TEMPERATURE, L"45", TOO_HOT, L"40", L"12", IDC_TEMPERATURE_SLIDER},
-        {IDC_TEMPERATURE, L"-45", TOO_COLD, L"-40", L"-7", IDC_TEMPERATURE_SLIDER},
+        {IDC_BUTANE, L"150", BAD_BUTANE, L"100", L"51"},
+        {IDC_TEMPERATURE, L"45", TOO_HOT, L"40", L"12"},
+        {IDC_TEMPERATURE, L"-45", TOO_COLD, L"-40", L"-7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << '"' << c.typed << '"');
@@ -196,7 +195,7 @@ TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
         TypeAtCaret(c.box, c.next);
         EXPECT_EQ(Text(c.box), c.next);
         EXPECT_TRUE(Warnings.empty());
-        EXPECT_EQ(Pos(c.sliderId), std::stoi(c.next));
+        EXPECT_EQ(Pos(c.box == IDC_BUTANE ? IDC_BUTANE_SLIDER : IDC_TEMPERATURE_SLIDER), std::stoi(c.next));
     }
 }
 
