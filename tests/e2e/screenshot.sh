@@ -9,24 +9,17 @@ PROGRAM=$1
 INSPECTOR=$2
 PICTURE=$3
 WORK=$(mktemp -d)
-PID=
+. "$(dirname "$0")/calculator.sh"
 
 finish() {
-    [ -n "$PID" ] && wine "$INSPECTOR" "$PID" kill >/dev/null 2>&1
+    end_calculator "$INSPECTOR"
     rm -rf "$WORK"
 }
 trap finish EXIT
 
 inspect() { wine "$INSPECTOR" "$PID" "$@" 2>/dev/null | tr -d '\r'; }
 
-wine "$INSPECTOR" run "$PROGRAM" >"$WORK/pid" 2>/dev/null &
-launcher=$!
-for _ in $(seq 100); do
-    PID=$(tr -d '\r' <"$WORK/pid" | head -n1)
-    [ -n "$PID" ] && break
-    sleep 0.1
-done
-[ -n "$PID" ] || { echo "screenshot: the program did not start" >&2; exit 1; }
+start_calculator "$PROGRAM" "$INSPECTOR" "$WORK" || { echo "screenshot: the program did not start" >&2; exit 1; }
 read -r left top width height < <(inspect rect)
 
 # The window has finished painting once two pictures in a row are the same.
@@ -40,5 +33,5 @@ for _ in $(seq 50); do
 done
 grab "$PICTURE"
 inspect close
-wait "$launcher"
+wait "$LAUNCHER"
 PID=

@@ -16,9 +16,11 @@ FAILED=0
 PID=
 LAUNCHER=
 
+. "$(dirname "$0")/calculator.sh"
+
 # Whatever happens, no calculator of this session outlives it.
 finish() {
-    [ -n "$PID" ] && wine "$INSPECTOR" "$PID" kill >/dev/null 2>&1
+    end_calculator "$INSPECTOR"
     rm -rf "$WORK"
 }
 trap finish EXIT
@@ -73,19 +75,8 @@ clear_box() {
     xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
 }
 
-# The inspector starts the program, so that it knows the process and hands
-# on its exit code.
 start_program() {
-    : >"$WORK/pid"
-    wine "$INSPECTOR" run "$PROGRAM" >"$WORK/pid" 2>/dev/null &
-    LAUNCHER=$!
-    local i
-    for i in $(seq 100); do
-        PID=$(tr -d '\r' <"$WORK/pid" | head -n1)
-        [ -n "$PID" ] && break
-        sleep 0.1
-    done
-    [ -n "$PID" ] || { : >"$STATE"; fail "the program did not start"; return; }
+    start_calculator "$PROGRAM" "$INSPECTOR" "$WORK" || { : >"$STATE"; fail "the program did not start"; return; }
     expect "started" focus $IDOK
     expect "started" active 1  # the desktop has made it the active window
 }
@@ -100,9 +91,8 @@ expect_exit() {
     if kill -0 "$LAUNCHER" 2>/dev/null; then
         : >"$STATE"
         fail "$what: the program is still running"
-        inspect kill
+        end_calculator "$INSPECTOR"
         wait "$LAUNCHER"
-        PID=
         return
     fi
     wait "$LAUNCHER"

@@ -18,9 +18,7 @@ build_in() {
     (
         cd "$dir"
         cmake --preset win32 >/dev/null
-        cmake --build --preset win32 -j "$(nproc)" --target lpg-density model_test_win32 dialog_test \
-            random_actions_test process_test >/dev/null
-        python3 tests/kit/make_kit.py build/win32 build/lpg-density-selftest.zip
+        cmake --build --preset win32 -j "$(nproc)" --target kit >/dev/null
     )
 }
 

@@ -1,32 +1,23 @@
 #!/usr/bin/env python3
-"""Packs the self-test kit: the calculator, the Windows test programs that need
-no X server, run-tests.cmd and the tester's README, into one zip whose bytes
-depend only on the files' contents.
+"""Packs the self-test kit: the programs given, run-tests.cmd and the tester's
+README, into one zip whose bytes depend only on the files' contents.
 
-usage: make_kit.py WIN32_BUILD_DIR OUTPUT.zip
+usage: make_kit.py OUTPUT.zip NAME=PATH...   (NAME: the program's name in the kit)
 """
 import os
 import sys
 import zipfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-
-# name in the kit: where the build puts it
-PROGRAMS = {
-    "lpg-density.exe": "lpg-density.exe",
-    "model_test.exe": "tests/windows/model_test_win32.exe",
-    "dialog_test.exe": "tests/windows/dialog_test.exe",
-    "random_actions_test.exe": "tests/windows/random_actions_test.exe",
-    "process_test.exe": "tests/windows/process_test.exe",
-}
 TEXTS = ["run-tests.cmd", "README.txt"]  # with Windows line ends
 
 
 def main():
-    build, output = sys.argv[1], sys.argv[2]
+    output = sys.argv[1]
     entries = {}
-    for name, path in PROGRAMS.items():
-        with open(os.path.join(build, path), "rb") as f:
+    for argument in sys.argv[2:]:
+        name, path = argument.split("=", 1)
+        with open(path, "rb") as f:
             entries[name] = f.read()
     for name in TEXTS:
         with open(os.path.join(HERE, name), "rb") as f:
