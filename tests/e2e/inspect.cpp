@@ -12,6 +12,8 @@
 //   inspect PID close            posts WM_CLOSE to the window
 //   inspect PID kill             ends the process at once
 //   inspect desktop              brings up Wine's desktop and returns
+//   inspect fonts                whether the fonts the window needs are
+//                                installed: exit code 1 when one is missing
 //
 // PID is the process that "run" printed: only its window is read, so that no
 // other calculator on the screen can be taken for it. Every command first waits
@@ -198,9 +200,50 @@ static int Kill(DWORD processId) {
     return 0;
 }
 
+static int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lParam) {
+    *reinterpret_cast<bool*>(lParam) = true;
+    return 0;
+}
+
+static bool FamilyInstalled(HDC dc, const wchar_t* family) {
+    LOGFONTW font = {};
+    font.lfCharSet = DEFAULT_CHARSET;
+    lstrcpynW(font.lfFaceName, family, LF_FACESIZE);
+    bool found = false;
+    EnumFontFamiliesExW(dc, &font, FoundFamily, reinterpret_cast<LPARAM>(&found), 0);
+    return found;
+}
+
+// The caption's buttons are drawn with Marlett's symbols, and the dialog's
+// logical face "MS Shell Dlg" stands for Tahoma under Wine.
+static int Fonts() {
+    HDC dc = GetDC(nullptr);
+    int missing = 0;
+    for (const wchar_t* family : {L"Marlett", L"Tahoma"}) {
+        bool found = FamilyInstalled(dc, family);
+        PrintUtf8(found ? "installed" : "MISSING", family);
+        missing += !found;
+    }
+    LOGFONTW logical = {};
+    logical.lfHeight = -11;
+    logical.lfCharSet = RUSSIAN_CHARSET;
+    lstrcpynW(logical.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
+    HFONT font = CreateFontIndirectW(&logical);
+    HGDIOBJ old = SelectObject(dc, font);
+    wchar_t face[LF_FACESIZE] = L"";
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    DeleteObject(font);
+    ReleaseDC(nullptr, dc);
+    PrintUtf8("MS Shell Dlg", face);
+    return missing || lstrcmpiW(face, L"Tahoma") != 0;
+}
+
 int main(int argc, char** argv) {
     if (argc > 2 && std::strcmp(argv[1], "run") == 0)
         return Run(argv[2]);
+    if (argc > 1 && std::strcmp(argv[1], "fonts") == 0)
+        return Fonts();
     if (argc > 1 && std::strcmp(argv[1], "desktop") == 0)
         return GetWindowThreadProcessId(GetDesktopWindow(), nullptr) ? 0 : 1;
     if (argc < 3)

@@ -10,7 +10,8 @@ set -u
 
 ZIP=$1
 WORK=$(mktemp -d)
-export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+. "$(dirname "$0")/../wine_prefix.sh"
+wine_env "$WORK/prefix"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 finish() {
     wineserver -k >/dev/null 2>&1
@@ -22,11 +23,8 @@ python3 -m zipfile -e "$ZIP" "$WORK/unpacked" || exit 1
 KIT=$WORK/unpacked/lpg-density-selftest
 
 # A desktop of the virtual screen's size: without a window manager, Wine
-# would wait two seconds for each window.
-DISPLAY= wineboot -i >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
-wineserver -w
+# would wait two seconds for each window. A crash must not wait for a click.
+make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 
 status=0
 run_kit() {

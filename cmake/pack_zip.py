@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Packs files into one zip whose bytes depend only on the files' contents and
+names: fixed dates, no Unix owner or mode bits, entries in name order, all
+under one top folder. Text files given with --text get Windows line ends.
+
+usage: pack_zip.py OUTPUT.zip FOLDER [NAME=PATH | --text NAME=PATH]...
+       (NAME: the file's name inside FOLDER in the zip)
+"""
+import os
+import sys
+import zipfile
+
+
+def read(path, text):
+    with open(path, "rb") as f:
+        data = f.read()
+    return data.replace(b"\r\n", b"\n").replace(b"\n", b"\r\n") if text else data
+
+
+def main():
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    output, folder = sys.argv[1], sys.argv[2]
+    entries = {}
+    arguments = iter(sys.argv[3:])
+    for argument in arguments:
+        text = argument == "--text"
+        if text:
+            argument = next(arguments)
+        name, path = argument.split("=", 1)
+        entries[name] = read(path, text)
+    temporary = output + ".part"
+    with zipfile.ZipFile(temporary, "w") as archive:
+        for name in sorted(entries):
+            info = zipfile.ZipInfo(folder + "/" + name, date_time=(1980, 1, 1, 0, 0, 0))
+            info.compress_type = zipfile.ZIP_DEFLATED
+            info.create_system = 0  # MS-DOS: no Unix owner or mode bits
+            info.external_attr = 0
+            archive.writestr(info, entries[name], compresslevel=9)
+    os.replace(temporary, output)
+
+
+if __name__ == "__main__":
+    main()
