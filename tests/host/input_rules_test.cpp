@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <set>
 #include <string>
 
 #include "input_rules.h"
@@ -37,6 +40,77 @@ TEST(MonthOfInstant, IsRightToTheYear3000) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(MonthOfInstant(c.instant), c.month) << c.date;
+}
+
+// The zone the C library converts to, set through TZ as on every platform
+// here: glibc and Windows' C library both read "MSK-3" as three hours east of
+// UTC and "EST5" as five hours west (the hours to add to local time to get
+// UTC), with no daylight saving time. The zone the process had is put back
+// afterwards, or none.
+class FixedZone : public testing::Test {
+   protected:
+    void SetUp() override {
+        const char* zone = std::getenv("TZ");
+        hadZone = zone != nullptr;
+        if (zone)
+            savedZone = zone;
+    }
+    void TearDown() override {
+        SetZone(hadZone ? savedZone.c_str() : nullptr);
+    }
+    // nullptr removes the variable, and the system's own zone applies again.
+    static void SetZone(const char* zone) {
+#ifdef _WIN32
+        // Windows' C library keeps the string it is given in its environment;
+        // these are never freed.
+        static std::set<std::string> entries;
+        const std::string& entry = *entries.insert(std::string("TZ=") + (zone ? zone : "")).first;
+        _putenv(entry.c_str());
+        _tzset();
+#else
+        if (zone)
+            setenv("TZ", zone, 1);
+        else
+            unsetenv("TZ");
+        tzset();
+#endif
+    }
+    // Whether the library took the zone: two days after the epoch, 00:00 UTC,
+    // must be that many hours off midnight.
+    static bool ZoneTaken(int hoursEast) {
+        std::time_t instant = 2 * 86400;
+        const std::tm* local = std::localtime(&instant);
+        return local && local->tm_hour == (24 + hoursEast) % 24 && local->tm_mday == (hoursEast < 0 ? 2 : 3);
+    }
+    bool hadZone = false;
+    std::string savedZone;
+};
+
+// A user east of UTC just after midnight on the first of a month, and one
+// west of it just before midnight on the last, already or still have the
+// month that UTC does not: the start temperature follows the local calendar.
+TEST_F(FixedZone, MonthTurnsAtLocalMidnight) {
+    const struct {
+        const char* zone;
+        int hoursEast;
+        long long midnight;  // local midnight on the first of the month
+        int month;           // that month
+        const char* date;
+    } cases[] = {
+        {"MSK-3", 3, 1772312400, 3, "2026-03-01"},  {"MSK-3", 3, 1798750800, 1, "2027-01-01"},
+        {"MSK-3", 3, 2208978000, 1, "2040-01-01"},  {"EST5", -5, 1775019600, 4, "2026-04-01"},
+        {"EST5", -5, 1793509200, 11, "2026-11-01"}, {"EST5", -5, 2214190800, 3, "2040-03-01"},
+    };
+    for (const auto& c : cases) {
+        SetZone(c.zone);
+        if (!ZoneTaken(c.hoursEast))
+            GTEST_SKIP() << "this C library does not take TZ=" << c.zone
+                         << ", so no zone but the system's can be tried";
+        const int previous = c.month == 1 ? 12 : c.month - 1;
+        for (long long offset : {-60LL, -1LL, 0LL, 1LL, 60LL})
+            EXPECT_EQ(MonthOfInstant(c.midnight + offset), offset < 0 ? previous : c.month)
+                << "TZ=" << c.zone << ", " << offset << " s from local midnight on " << c.date;
+    }
 }
 
 // The texts the user reads, as UTF-8 in every build.

@@ -457,22 +457,33 @@ TEST_F(ProgramImage, FlameIconIsOneOpaque16ColourImage) {
     EXPECT_GT(redPixels, 150);
 }
 
-// Elements of an XML text with their attributes and text, namespace prefixes
-// dropped; enough for a manifest.
+std::string Trimmed(const std::string& text) {
+    size_t first = text.find_first_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Elements of an XML text with their attributes and text, each element in
+// its namespace as the loader resolves it: from the xmlns and xmlns:prefix
+// declarations on it and on its ancestors. An attribute without a prefix is
+// in no namespace and keeps its plain name. Enough for a manifest.
 struct Element {
-    std::string name;
+    std::string ns, name;  // the namespace and the local name
     std::map<std::string, std::string> attributes;
     std::string text;
-    std::string parent;
+    int parent = -1;
 };
 
 std::vector<Element> ParseXml(const std::string& xml, bool* ok) {
     std::vector<Element> elements;
     std::vector<size_t> open;
+    std::vector<std::string> openNames;  // as written, to match the end tags
+    // Prefix to namespace, "" for the default one, for each open element.
+    std::vector<std::map<std::string, std::string>> scopes = {{{"xml", "http://www.w3.org/XML/1998/namespace"}}};
     *ok = true;
-    auto local = [](const std::string& name) {
-        size_t colon = name.find(':');
-        return colon == std::string::npos ? name : name.substr(colon + 1);
+    auto split = [](const std::string& qualified) {
+        size_t colon = qualified.find(':');
+        return colon == std::string::npos ? std::make_pair(std::string(), qualified)
+                                          : std::make_pair(qualified.substr(0, colon), qualified.substr(colon + 1));
     };
     size_t p = 0;
     while (p < xml.size()) {
@@ -491,73 +502,162 @@ std::vector<Element> ParseXml(const std::string& xml, bool* ok) {
         if (tag.empty() || tag[0] == '?' || tag[0] == '!')
             continue;
         if (tag[0] == '/') {
-            if (open.empty() || elements[open.back()].name != local(tag.substr(1)))
+            if (openNames.empty() || openNames.back() != Trimmed(tag.substr(1)))
                 *ok = false;
-            if (!open.empty())
+            if (!open.empty()) {
                 open.pop_back();
+                openNames.pop_back();
+                scopes.pop_back();
+            }
             continue;
         }
         bool selfClosing = tag.back() == '/';
         if (selfClosing)
             tag.pop_back();
-        Element element;
         size_t q = tag.find_first_of(" \t\r\n");
-        element.name = local(tag.substr(0, q));
-        element.parent = open.empty() ? "" : elements[open.back()].name;
+        std::string qualified = tag.substr(0, q);
+        std::vector<std::pair<std::string, std::string>> written;
         while (q != std::string::npos && q < tag.size()) {
             size_t start = tag.find_first_not_of(" \t\r\n", q);
             if (start == std::string::npos)
                 break;
             size_t eq = tag.find('=', start);
-            size_t quote = eq == std::string::npos ? eq : tag.find('"', eq);
-            size_t end = quote == std::string::npos ? quote : tag.find('"', quote + 1);
+            size_t quote = eq == std::string::npos ? eq : tag.find_first_of("\"'", eq);
+            size_t end = quote == std::string::npos ? quote : tag.find(tag[quote], quote + 1);
             if (end == std::string::npos) {
                 *ok = false;
                 break;
             }
-            std::string key = tag.substr(start, eq - start);
-            key.erase(key.find_last_not_of(" \t") + 1);
-            element.attributes[local(key)] = tag.substr(quote + 1, end - quote - 1);
+            written.push_back({Trimmed(tag.substr(start, eq - start)), tag.substr(quote + 1, end - quote - 1)});
             q = end + 1;
         }
+        std::map<std::string, std::string> scope = scopes.back();
+        for (const auto& attribute : written) {
+            if (attribute.first == "xmlns")
+                scope[""] = attribute.second;
+            else if (attribute.first.compare(0, 6, "xmlns:") == 0)
+                scope[attribute.first.substr(6)] = attribute.second;
+        }
+        auto resolve = [&](const std::string& prefix) {
+            if (!scope.count(prefix)) {
+                if (!prefix.empty())
+                    *ok = false;  // a prefix nobody declared
+                return std::string();
+            }
+            return scope.at(prefix);
+        };
+        Element element;
+        auto name = split(qualified);
+        element.ns = resolve(name.first);
+        element.name = name.second;
+        for (const auto& attribute : written) {
+            if (attribute.first == "xmlns" || attribute.first.compare(0, 6, "xmlns:") == 0)
+                continue;
+            auto key = split(attribute.first);
+            std::string resolved = key.first.empty() ? key.second : "{" + resolve(key.first) + "}" + key.second;
+            if (!element.attributes.emplace(resolved, attribute.second).second)
+                *ok = false;  // the same attribute twice
+        }
+        element.parent = open.empty() ? -1 : static_cast<int>(open.back());
         elements.push_back(element);
-        if (!selfClosing)
+        if (!selfClosing) {
             open.push_back(elements.size() - 1);
+            openNames.push_back(qualified);
+            scopes.push_back(scope);
+        }
     }
     if (!open.empty())
         *ok = false;
     return elements;
 }
 
-std::string Trimmed(const std::string& text) {
-    size_t first = text.find_first_not_of(" \t\r\n");
-    return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+// Where an element stands: its ancestors' and its own {namespace}name.
+std::string Path(const std::vector<Element>& elements, size_t i) {
+    std::string path;
+    for (int at = static_cast<int>(i); at >= 0; at = elements[at].parent)
+        path = "/{" + elements[at].ns + "}" + elements[at].name + path;
+    return path;
 }
 
-// DPI aware, as invoker, Windows 7 to 11, and the classic controls.
-TEST_F(ProgramImage, ManifestDeclaresDpiAwarenessAndTheSupportedWindows) {
-    std::vector<Resource> manifests = Resources(image, RT_MANIFEST);
-    ASSERT_EQ(manifests.size(), 1u);
-    EXPECT_EQ(manifests[0].id, 1u);  // the one the loader reads for a program
-    std::string xml(manifests[0].bytes.begin(), manifests[0].bytes.end());
-    bool ok;
-    std::vector<Element> elements = ParseXml(xml, &ok);
-    ASSERT_TRUE(ok) << xml;
-    ASSERT_FALSE(elements.empty());
-    EXPECT_EQ(elements[0].name, "assembly");
+const std::string ASM_V1 = "urn:schemas-microsoft-com:asm.v1", ASM_V2 = "urn:schemas-microsoft-com:asm.v2",
+                  ASM_V3 = "urn:schemas-microsoft-com:asm.v3",
+                  COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1",
+                  WINDOWS_SETTINGS_2005 = "http://schemas.microsoft.com/SMI/2005/WindowsSettings";
+
+std::string In(const std::string& ns, const std::string& name) {
+    return "/{" + ns + "}" + name;
+}
+
+class Manifest : public ProgramImage {
+   protected:
+    void SetUp() override {
+        ProgramImage::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::vector<Resource> manifests = Resources(image, RT_MANIFEST);
+        ASSERT_EQ(manifests.size(), 1u);
+        EXPECT_EQ(manifests[0].id, 1u);  // the one the loader reads for a program
+        xml.assign(manifests[0].bytes.begin(), manifests[0].bytes.end());
+        bool ok;
+        elements = ParseXml(xml, &ok);
+        ASSERT_TRUE(ok) << xml;
+        ASSERT_FALSE(elements.empty());
+    }
+    // Every element at a place, in the manifest's order.
+    std::vector<const Element*> At(const std::string& path) const {
+        std::vector<const Element*> found;
+        for (size_t i = 0; i < elements.size(); i++)
+            if (Path(elements, i) == path)
+                found.push_back(&elements[i]);
+        return found;
+    }
+    std::string xml;
+    std::vector<Element> elements;
+};
+
+// The loader reads each element only in its own namespace and ignores it
+// elsewhere: a dpiAware in another one leaves the window scaled as a picture,
+// blurred at 125 to 200 %. Nothing more than these: no dependency, so the
+// classic controls stay.
+TEST_F(Manifest, DeclaresDpiAwarenessAndTheSupportedWindows) {
+    // trustInfo is read in either of two namespaces; its children follow it.
+    std::string trust = ASM_V3;
+    for (const Element& e : elements)
+        if (e.name == "trustInfo")
+            trust = e.ns;
+    EXPECT_TRUE(trust == ASM_V2 || trust == ASM_V3) << trust;
+    const std::string assembly = In(ASM_V1, "assembly");
+    const std::string privileges =
+        assembly + In(trust, "trustInfo") + In(trust, "security") + In(trust, "requestedPrivileges");
+    const std::string compatibility = assembly + In(COMPATIBILITY, "compatibility") + In(COMPATIBILITY, "application");
+    const std::string settings = assembly + In(ASM_V3, "application") + In(ASM_V3, "windowsSettings");
+    const std::map<std::string, int> expected = {
+        {assembly, 1},
+        {assembly + In(ASM_V1, "assemblyIdentity"), 1},
+        {assembly + In(ASM_V1, "description"), 1},
+        {assembly + In(trust, "trustInfo"), 1},
+        {assembly + In(trust, "trustInfo") + In(trust, "security"), 1},
+        {privileges, 1},
+        {privileges + In(trust, "requestedExecutionLevel"), 1},
+        {assembly + In(COMPATIBILITY, "compatibility"), 1},
+        {compatibility, 1},
+        {compatibility + In(COMPATIBILITY, "supportedOS"), 4},
+        {assembly + In(ASM_V3, "application"), 1},
+        {settings, 1},
+        {settings + In(WINDOWS_SETTINGS_2005, "dpiAware"), 1},
+    };
+    std::map<std::string, int> found;
+    for (size_t i = 0; i < elements.size(); i++)
+        found[Path(elements, i)]++;
+    for (const auto& want : expected)
+        EXPECT_EQ(found[want.first], want.second) << "elements at " << want.first;
+    for (const auto& have : found)
+        EXPECT_TRUE(expected.count(have.first)) << "an element the loader would not read as meant: " << have.first;
+    EXPECT_EQ(elements[0].attributes["manifestVersion"], "1.0");
 
     std::set<std::string> supported;
-    std::vector<std::string> levels, dpiAware;
-    for (const Element& e : elements) {
-        if (e.name == "supportedOS")
-            supported.insert(e.attributes.at("Id"));
-        if (e.name == "requestedExecutionLevel")
-            levels.push_back(e.attributes.at("level") + " uiAccess=" + e.attributes.at("uiAccess"));
-        if (e.name == "dpiAware")
-            dpiAware.push_back(Trimmed(e.text));
-        if (e.name == "assemblyIdentity" && e.parent == "dependentAssembly")
-            ADD_FAILURE() << "depends on " << e.attributes.at("name");
-    }
+    for (const Element* e : At(compatibility + In(COMPATIBILITY, "supportedOS")))
+        supported.insert(e->attributes.at("Id"));
     const std::set<std::string> windows7To11 = {
         "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",  // 7
         "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // 8
@@ -565,8 +665,44 @@ TEST_F(ProgramImage, ManifestDeclaresDpiAwarenessAndTheSupportedWindows) {
         "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // 10 and 11
     };
     EXPECT_EQ(supported, windows7To11);
-    EXPECT_EQ(levels, std::vector<std::string>{"asInvoker uiAccess=false"});
-    EXPECT_EQ(dpiAware, std::vector<std::string>{"true"});
+    for (const Element* e : At(privileges + In(trust, "requestedExecutionLevel")))
+        EXPECT_EQ(e->attributes, (std::map<std::string, std::string>{{"level", "asInvoker"}, {"uiAccess", "false"}}));
+    for (const Element* e : At(settings + In(WINDOWS_SETTINGS_2005, "dpiAware")))
+        EXPECT_EQ(Trimmed(e->text), "true");
+}
+
+// Four numbers from 0 to 65535: the only form of a version the loader takes.
+bool IsFourPartVersion(const std::string& version) {
+    size_t start = 0;
+    for (int part = 0; part < 4; part++) {
+        size_t end = part < 3 ? version.find('.', start) : version.size();
+        if (end == std::string::npos || end == start || end - start > 5 ||
+            version.find_first_not_of("0123456789", start) < end ||
+            std::stoul(version.substr(start, end - start)) > 65535)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// The program's own identity, which the loader checks before the program
+// starts: a malformed one, a three-part version among them, ends in "the
+// side-by-side configuration is incorrect".
+TEST_F(Manifest, NamesTheProgramWithTheProjectsVersionInFourParts) {
+    const char* project = std::getenv("LPG_VERSION");
+    ASSERT_TRUE(project != nullptr) << "LPG_VERSION is the project's version";
+    std::string version = project;
+    for (size_t parts = std::count(version.begin(), version.end(), '.') + 1; parts < 4; parts++)
+        version += ".0";
+    std::vector<const Element*> identities = At(In(ASM_V1, "assembly") + In(ASM_V1, "assemblyIdentity"));
+    ASSERT_EQ(identities.size(), 1u) << xml;
+    const std::map<std::string, std::string>& identity = identities[0]->attributes;
+    EXPECT_EQ(identity,
+              (std::map<std::string, std::string>{
+                  {"type", "win32"}, {"name", "lpg-density"}, {"version", version}, {"processorArchitecture", "x86"}}));
+    ASSERT_TRUE(identity.count("version"));
+    EXPECT_TRUE(IsFourPartVersion(identity.at("version"))) << identity.at("version");
+    EXPECT_TRUE(IsFourPartVersion(version)) << "the project's version " << project;
 }
 
 // A version block: its key, its value (text in UTF-16 or bytes) and its children.

@@ -4,17 +4,31 @@
 # path inside. The copies are taken from the tree as it is, so that a
 # downloaded archive without version control works as well as a checkout.
 #
-# usage: reproducible_build.sh SOURCE_DIR
+# usage: reproducible_build.sh SOURCE_DIR WIN32_BUILD PROGRAM KIT
+# with the Windows build's folder, its program and its kit relative to
+# SOURCE_DIR, where the presets put them in every copy.
 set -euo pipefail
 
 SOURCE=$1
+WIN32_BUILD=$2
+PROGRAM=$3
+KIT=$4
+for path in "$WIN32_BUILD" "$PROGRAM" "$KIT"; do
+    case $path in
+    /* | ../*)
+        echo "FAIL: $path lies outside the sources; a copy of them would build it elsewhere"
+        exit 1
+        ;;
+    esac
+done
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 
 build_in() {
     local dir=$1
     mkdir -p "$dir"
-    tar -C "$SOURCE" --exclude=./build --exclude=./.git -cf - . | tar -C "$dir" -xf -
+    tar -C "$SOURCE" --exclude="./${WIN32_BUILD%%/*}" --exclude="./${KIT%%/*}" --exclude=./.git -cf - . |
+        tar -C "$dir" -xf -
     (
         cd "$dir"
         cmake --preset win32 >/dev/null
@@ -27,9 +41,9 @@ B=$WORK/somewhere/else/entirely
 build_in "$A"
 build_in "$B"
 status=0
-for file in win32/lpg-density.exe lpg-density-selftest.zip; do
-    first=$(sha256sum "$A/build/$file" | cut -d' ' -f1)
-    second=$(sha256sum "$B/build/$file" | cut -d' ' -f1)
+for file in "$PROGRAM" "$KIT"; do
+    first=$(sha256sum "$A/$file" | cut -d' ' -f1)
+    second=$(sha256sum "$B/$file" | cut -d' ' -f1)
     echo "$file: $first, $second"
     if [ "$first" != "$second" ]; then
         echo "FAIL: the two builds of $file differ"
@@ -37,8 +51,8 @@ for file in win32/lpg-density.exe lpg-density-selftest.zip; do
     fi
 done
 for dir in "$A" "$B"; do
-    for file in win32/lpg-density.exe win32/tests/windows/dialog_test.exe; do
-        if grep -q -a -F "$dir" "$dir/build/$file"; then
+    for file in "$PROGRAM" "$WIN32_BUILD/tests/windows/dialog_test.exe"; do
+        if grep -q -a -F "$dir" "$dir/$file"; then
             echo "FAIL: $file holds its build folder $dir"
             status=1
         fi
