@@ -109,21 +109,29 @@ static void CALLBACK EndUnexpectedBox(HWND box, UINT, UINT_PTR timer, DWORD) {
     wchar_t text[256] = L"", title[256] = L"";
     GetDlgItemTextW(box, 0xFFFF, text, 256);
     GetWindowTextW(box, title, 256);
-    ADD_FAILURE() << "a box nobody expected (title \"" << Utf8(title) << "\", text \"" << Utf8(text)
-                  << "\") was still open after " << BoxDeadline << " ms and was ended";
+    ADD_FAILURE() << "a box nobody expected, or one that did not close on its OK button (title \"" << Utf8(title)
+                  << "\", text \"" << Utf8(text) << "\"), was still open after " << BoxDeadline << " ms and was ended";
     if (!EndDialog(box, IDCANCEL))
         DestroyWindow(box);
 }
 
+// Each box gets its deadline as soon as it is made when it has an owner (the
+// calculator has none), else once it is activated; its timer goes with it.
+static void StartDeadline(HWND box) {
+    SetTimer(box, UNEXPECTED_BOX_TIMER, BoxDeadline, EndUnexpectedBox);
+}
+
 // Records each message box of the calculator as it comes up, with what the
 // boxes of the dialog hold at that moment, and presses its OK button as the
-// button itself reports a click, which needs no active window. Any box, this
-// one too, is ended at its deadline if it is still open then; a box's timer
-// goes with the box.
+// button itself reports a click, which needs no active window.
 static LRESULT CALLBACK WarningHook(int code, WPARAM wParam, LPARAM lParam) {
     HWND box = reinterpret_cast<HWND>(wParam);
-    if (code == HCBT_ACTIVATE && IsDialogClass(box) && !IsCalculator(box)) {
-        SetTimer(box, UNEXPECTED_BOX_TIMER, BoxDeadline, EndUnexpectedBox);
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        if (!(create->style & WS_CHILD) && create->hwndParent && IsDialogClass(box))
+            StartDeadline(box);
+    } else if (code == HCBT_ACTIVATE && IsDialogClass(box) && !IsCalculator(box)) {
+        StartDeadline(box);
         if (IsMessageBox(box)) {
             wchar_t text[256] = L"", title[256] = L"";
             GetDlgItemTextW(box, 0xFFFF, text, 256);

@@ -29,6 +29,7 @@ class Program {
     ~Program() {
         if (process_.hProcess) {
             TerminateProcess(process_.hProcess, 99);
+            WaitForSingleObject(process_.hProcess, 10000);
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
@@ -234,19 +235,27 @@ std::wstring WriteProgramWithoutTemplate(std::vector<char> image) {
     return WriteBytes(path, image) ? path : L"";
 }
 
+// A file that goes when the test ends, however it ends. A scanner may hold
+// a new program open for a moment, so the deletion is tried for a while.
+struct TemporaryFile {
+    std::wstring path;
+    ~TemporaryFile() {
+        for (int i = 0; !path.empty() && !DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && i < 50;
+             i++)
+            Sleep(100);
+    }
+};
+
 // Without a window no quit message would come: the program must end by
 // itself, at once, with exit code 1.
 TEST(Program, WithoutItsWindowEndsWithExitCodeOne) {
     std::vector<char> image = ReadBytes(ProgramPath());
     ASSERT_FALSE(image.empty()) << "cannot read the program";
-    std::wstring copy = WriteProgramWithoutTemplate(image);
-    ASSERT_NE(copy, L"") << "cannot write a copy without its dialog template";
-    {
-        Program program;
-        ASSERT_TRUE(program.Launch(copy, L""));
-        EXPECT_EQ(program.WaitForExit(), 1u);
-    }  // ended, if it had not, so that its file can go
-    EXPECT_TRUE(DeleteFileW(copy.c_str()));
-}
+    TemporaryFile copy{WriteProgramWithoutTemplate(image)};
+    ASSERT_NE(copy.path, L"") << "cannot write a copy without its dialog template";
+    Program program;
+    ASSERT_TRUE(program.Launch(copy.path, L""));
+    EXPECT_EQ(program.WaitForExit(), 1u);
+}  // the program, if it had not ended, before its file
 
 }  // namespace
