@@ -81,7 +81,9 @@ void Row(const char* name, std::vector<double> values, const char* unit) {
     std::printf("%s\t%.6g\t%.6g\t%.6g\t%s\n", name, median, values.front(), values.back(), unit);
 }
 
-// "Calculate" pressed, until the result is in its box.
+// "Calculate" clicked, until the result is in its box. The click goes as the
+// button reports it to its dialog: BM_CLICK is documented to fail on a
+// dialog that is not the active window.
 std::vector<double> RoundTrips(const Running& running, int count) {
     HWND button = GetDlgItem(running.window, IDOK);
     HWND result = GetDlgItem(running.window, IDC_DENSITY);
@@ -89,7 +91,7 @@ std::vector<double> RoundTrips(const Running& running, int count) {
     for (int i = 0; i < count; i++) {
         SendMessageW(result, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
         double start = Now();
-        SendMessageW(button, BM_CLICK, 0, 0);
+        SendMessageW(running.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(button));
         wchar_t text[16] = L"";
         while (!text[0] && Now() - start < 5)
             SendMessageW(result, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(text));

@@ -388,7 +388,7 @@ TEST_F(ProgramImage, DialogTemplateIsTheWindowsLayout) {
     EXPECT_EQ(r.u16(), 0);  // weight
     EXPECT_EQ(r.u8(), 0);   // not italic
     EXPECT_EQ(r.u8(), 1);   // character set
-    EXPECT_EQ(r.wstr(), u"MS Sans Serif");
+    EXPECT_EQ(r.wstr(), u"MS Shell Dlg");
 
     for (size_t i = 0; i < count; i++) {
         const Control& want = CONTROLS[i];

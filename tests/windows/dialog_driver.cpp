@@ -1,5 +1,7 @@
 #include "dialog_driver.h"
 
+#include <gtest/gtest.h>
+
 #include <commctrl.h>
 
 #include "main_dialog.h"
@@ -50,42 +52,97 @@ static bool HasExclamationIcon(HWND box) {
     return false;
 }
 
-static bool IsMessageBox(HWND window) {
-    return window != Dialog && GetDlgItem(window, 0xFFFF) != nullptr;
+// Every dialog box of the dialog manager has this class, message boxes too.
+static bool IsDialogClass(HWND window) {
+    wchar_t className[16] = L"";
+    GetClassNameW(window, className, 16);
+    return lstrcmpW(className, L"#32770") == 0;
 }
 
-static BOOL CALLBACK CountMessageBox(HWND window, LPARAM lParam) {
-    if (IsWindowVisible(window) && IsMessageBox(window))
+// The calculator's own window, also while it is being made and not yet known
+// as Dialog.
+static bool IsCalculator(HWND window) {
+    return window == Dialog || (!GetWindow(window, GW_OWNER) && GetDlgItem(window, IDC_BUTANE));
+}
+
+// A message box of the calculator: the dialog manager's class, owned by it.
+static bool IsMessageBox(HWND window) {
+    return IsDialogClass(window) && !IsCalculator(window) && GetWindow(window, GW_OWNER) == Dialog;
+}
+
+// Every box of this thread counts, on screen or not yet: a new box becomes
+// visible only after it has been activated.
+static BOOL CALLBACK CountBox(HWND window, LPARAM lParam) {
+    if (IsDialogClass(window) && !IsCalculator(window))
         ++*reinterpret_cast<int*>(lParam);
     return TRUE;
 }
 
 // A box may keep buttons it does not use, hidden: only the visible ones count.
+static bool IsVisibleButton(HWND window) {
+    wchar_t className[16] = L"";
+    GetClassNameW(window, className, 16);
+    return window && lstrcmpiW(className, L"Button") == 0 && (GetWindowLongW(window, GWL_STYLE) & WS_VISIBLE);
+}
+
 static int CountButtons(HWND box) {
     int count = 0;
-    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = L"";
-        GetClassNameW(child, className, 16);
-        if (lstrcmpiW(className, L"Button") == 0 && (GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
-            count++;
-    }
+    for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        count += IsVisibleButton(child);
     return count;
 }
 
-// Records each message box as it comes up, with what the boxes of the dialog
-// hold at that moment, and presses its OK button.
+const UINT UNEXPECTED_BOX_TIMER = 0x1F00;
+DWORD BoxDeadline = 5000;
+
+static std::string Utf8(const wchar_t* text) {
+    char utf8[1024] = "";
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
+    return utf8;
+}
+
+// A box that is still open at its deadline: one nobody expected, or one
+// that did not close on its OK button. It is ended, so that no box waits
+// for a person who is not there, and the running test fails.
+static void CALLBACK EndUnexpectedBox(HWND box, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(box, timer);
+    wchar_t text[256] = L"", title[256] = L"";
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    GetWindowTextW(box, title, 256);
+    ADD_FAILURE() << "a box nobody expected, or one that did not close on its OK button (title \"" << Utf8(title)
+                  << "\", text \"" << Utf8(text) << "\"), was still open after " << BoxDeadline << " ms and was ended";
+    if (!EndDialog(box, IDCANCEL))
+        DestroyWindow(box);
+}
+
+// Each box gets its deadline as soon as it is made when it has an owner (the
+// calculator has none), else once it is activated; its timer goes with it.
+static void StartDeadline(HWND box) {
+    SetTimer(box, UNEXPECTED_BOX_TIMER, BoxDeadline, EndUnexpectedBox);
+}
+
+// Records each message box of the calculator as it comes up, with what the
+// boxes of the dialog hold at that moment, and presses its OK button as the
+// button itself reports a click, which needs no active window.
 static LRESULT CALLBACK WarningHook(int code, WPARAM wParam, LPARAM lParam) {
-    if (code == HCBT_ACTIVATE) {
-        HWND box = reinterpret_cast<HWND>(wParam);
+    HWND box = reinterpret_cast<HWND>(wParam);
+    if (code == HCBT_CREATEWND) {
+        const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lParam)->lpcs;
+        if (!(create->style & WS_CHILD) && create->hwndParent && IsDialogClass(box))
+            StartDeadline(box);
+    } else if (code == HCBT_ACTIVATE && IsDialogClass(box) && !IsCalculator(box)) {
+        StartDeadline(box);
         if (IsMessageBox(box)) {
-            wchar_t text[256], title[256];
+            wchar_t text[256] = L"", title[256] = L"";
             GetDlgItemTextW(box, 0xFFFF, text, 256);
             GetWindowTextW(box, title, 256);
             int open = 0;
-            EnumThreadWindows(GetCurrentThreadId(), CountMessageBox, reinterpret_cast<LPARAM>(&open));
+            EnumThreadWindows(GetCurrentThreadId(), CountBox, reinterpret_cast<LPARAM>(&open));
             Warnings.push_back({text, title, HasExclamationIcon(box), CountButtons(box), open, Text(IDC_TEMPERATURE),
                                 Text(IDC_BUTANE)});
-            PostMessageW(box, WM_COMMAND, IDOK, 0);
+            HWND ok = GetDlgItem(box, IDOK);
+            if (IsVisibleButton(ok))
+                PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
         }
     }
     return CallNextHookEx(Hook, code, wParam, lParam);

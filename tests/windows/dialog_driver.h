@@ -3,6 +3,8 @@
 
 // Drives the real dialog in this process with the messages that typing,
 // pasting, clicking and the keyboard produce, and records the warning boxes.
+// Message boxes are told by the dialog manager's class and their owner; one
+// that is not the calculator's, or that does not close, fails the test.
 #include <windows.h>
 
 #include <string>
@@ -17,13 +19,15 @@ struct Warning {
     std::wstring title;
     bool exclamation;
     int buttons;               // push buttons on the box
-    int openBoxes;             // message boxes of this thread on screen as it came up
+    int openBoxes;             // boxes of this thread open as it came up, itself included
     std::wstring temperature;  // what the two boxes held while it was up
     std::wstring butane;
 };
 
 extern HWND Dialog;
 extern std::vector<Warning> Warnings;
+// How long any box may stay open before it is ended and the test fails.
+extern DWORD BoxDeadline;
 
 void OpenDialog();
 void CloseDialog();

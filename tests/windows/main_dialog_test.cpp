@@ -1,5 +1,6 @@
 // The real dialog, from the real template with the real procedure, driven by
 // the messages that typing, clicking and the keyboard produce.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,14 @@
 #include "resource_ids.h"
 
 namespace {
+
+std::string Utf8(const std::wstring& text) {
+    std::string utf8(text.size() * 3 + 1, '\0');
+    int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(length > 0 ? length - 1 : 0);
+    return utf8;
+}
 
 class MainDialog : public testing::Test {
    protected:
@@ -29,10 +39,12 @@ class MainDialog : public testing::Test {
         CloseDialog();
     }
 
-    // One warning box: the text, an empty title, the exclamation icon and
-    // only an OK button; while it is up the box still holds what was typed.
+    // One warning box, the only box open: the text, an empty title, the
+    // exclamation icon and only an OK button; while it is up the box still
+    // holds what was typed.
     void ExpectOneWarning(const wchar_t* text, int box = 0, const wchar_t* held = nullptr) {
         ASSERT_EQ(Warnings.size(), 1u);
+        EXPECT_EQ(Warnings[0].openBoxes, 1);
         EXPECT_EQ(Warnings[0].text, text);
         EXPECT_EQ(Warnings[0].title, L"");
         EXPECT_TRUE(Warnings[0].exclamation);
@@ -75,9 +87,14 @@ TEST_F(MainDialog, WindowIsAFixedCentredDialogWithCaption) {
     LONG style = GetWindowLongW(Dialog, GWL_STYLE);
     EXPECT_TRUE(style & WS_SYSMENU);
     EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
-    RECT window, work;
+    // Centred in the work area of the monitor that holds it, which on a PC
+    // with several monitors need not be the primary one.
+    RECT window;
     GetWindowRect(Dialog, &window);
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(Dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT& work = monitor.rcWork;
     EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
     EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
 }
@@ -98,6 +115,66 @@ TEST_F(MainDialog, ShowsEveryTextInRussian) {
         EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "no control shows this text";
     EXPECT_EQ(texts[0], L"Расчитать");
     EXPECT_EQ(texts[1], L"Выход");
+}
+
+// The dialog's own font is a TrueType face with every letter the window
+// shows and every Russian letter a user may type, whatever the system's
+// language: a bitmap font named in the template would have Cyrillic only on a
+// Russian Windows. No font linking here: a missing glyph is missing.
+TEST_F(MainDialog, FontIsTrueTypeWithTheCyrillicLetters) {
+    HFONT font = reinterpret_cast<HFONT>(SendMessageW(Dialog, WM_GETFONT, 0, 0));
+    ASSERT_TRUE(font != nullptr);
+    std::wstring letters;
+    for (wchar_t ch = 0x0410; ch <= 0x044F; ch++)
+        letters += ch;
+    letters += L"\u0401\u0451";
+    for (HWND child = GetWindow(Dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t text[64] = L"";
+        GetWindowTextW(child, text, 64);
+        letters += text;
+    }
+
+    HDC dc = GetDC(Dialog);
+    HGDIOBJ old = SelectObject(dc, font);
+    TEXTMETRICW metrics = {};
+    bool measured = GetTextMetricsW(dc, &metrics);
+    // An outline font names the face the system chose for the logical one.
+    std::vector<char> outline(GetOutlineTextMetricsW(dc, 0, nullptr));
+    auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(outline.data());
+    std::wstring face =
+        outline.size() >= sizeof *otm && GetOutlineTextMetricsW(dc, static_cast<UINT>(outline.size()), otm)
+            ? reinterpret_cast<const wchar_t*>(outline.data() + reinterpret_cast<size_t>(otm->otmpFaceName))
+            : L"(no outline)";
+    std::vector<WORD> glyphs(letters.size());
+    bool indexed = GetGlyphIndicesW(dc, letters.c_str(), static_cast<int>(letters.size()), glyphs.data(),
+                                    GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
+    SelectObject(dc, old);
+    ReleaseDC(Dialog, dc);
+
+    std::printf("the dialog's font: %s\n", Utf8(face).c_str());
+    ASSERT_TRUE(measured);
+    EXPECT_TRUE(metrics.tmPitchAndFamily & TMPF_TRUETYPE) << Utf8(face) << " is not a TrueType font";
+    ASSERT_TRUE(indexed) << "no glyph indices from " << Utf8(face);
+    std::wstring missing;
+    for (size_t i = 0; i < letters.size(); i++)
+        if (glyphs[i] == 0xFFFF && missing.find(letters[i]) == std::wstring::npos)
+            missing += letters[i];
+    EXPECT_EQ(Utf8(missing), "") << Utf8(face) << " has no glyph for these letters";
+}
+
+// A box that is not the calculator's warning, or one that does not close on
+// its OK button, must not wait for a click: it is ended at its deadline and
+// the test that opened it fails, saying so.
+TEST_F(MainDialog, BoxesNobodyExpectedAreEndedAndFailTheTest) {
+    DWORD deadline = BoxDeadline;
+    BoxDeadline = 300;
+    // Owned by no window.
+    EXPECT_NONFATAL_FAILURE(MessageBoxW(nullptr, L"чужое окно", L"", MB_OK), "a box nobody expected");
+    // The calculator's, but without an OK button to press.
+    EXPECT_NONFATAL_FAILURE(MessageBoxW(Dialog, L"да или нет?", L"", MB_YESNO), "a box nobody expected");
+    BoxDeadline = deadline;
+    EXPECT_TRUE(IsWindow(Dialog));
+    Warnings.clear();
 }
 
 // Each typed character moves the slider; a value beyond the limit is warned
@@ -247,6 +324,11 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
         {IDC_TEMPERATURE, L"2147483647", TOO_HOT, 40},
         {IDC_TEMPERATURE, L"99999999999", TOO_HOT, 40},
         {IDC_TEMPERATURE, L"-99999999999", TOO_COLD, -40},
+        // Letters whose low byte alone is a digit, a minus or a space: what
+        // counts is the whole character.
+        {IDC_TEMPERATURE, L"1а", nullptr, 0},
+        {IDC_TEMPERATURE, L"Э5", nullptr, 0},
+        {IDC_TEMPERATURE, L"Р5", nullptr, 0},
         {IDC_BUTANE, L"45a", nullptr, 0},
         {IDC_BUTANE, L"4a5", nullptr, 0},
         {IDC_BUTANE, L"+5", nullptr, 0},
@@ -257,6 +339,9 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
         {IDC_BUTANE, L"100", nullptr, 100},
         {IDC_BUTANE, L"-5", BAD_BUTANE, 0},
         {IDC_BUTANE, L"-99999999999", BAD_BUTANE, 0},
+        {IDC_BUTANE, L"1а", nullptr, 0},
+        {IDC_BUTANE, L"Э5", nullptr, 0},
+        {IDC_BUTANE, L"Р5", nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.box == IDC_BUTANE ? "butane " : "temperature ") << '"' << c.pasted

@@ -1,13 +1,16 @@
 // The real program in a process of its own: it ends with exit code 0 however
-// the window is closed, and ignores its command line. The program is the one
-// named on the command line, or else the one beside this test.
+// the window is closed, with 1 at once when it has no window, and ignores its
+// command line. The program is the one named on the command line, or else the
+// one beside this test.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "program_window.h"
 #include "resource_ids.h"
@@ -26,24 +29,34 @@ class Program {
     ~Program() {
         if (process_.hProcess) {
             TerminateProcess(process_.hProcess, 99);
+            WaitForSingleObject(process_.hProcess, 10000);
             CloseHandle(process_.hProcess);
             CloseHandle(process_.hThread);
         }
     }
 
     bool Start(const std::wstring& arguments) {
-        std::wstring commandLine = L"\"" + ProgramPath() + L"\"" + arguments;
+        return Launch(ProgramPath(), arguments) && (window_ = WaitForProgramWindow(process_.dwProcessId, 15000));
+    }
+
+    bool Launch(const std::wstring& program, const std::wstring& arguments) {
+        std::wstring commandLine = L"\"" + program + L"\"" + arguments;
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &process_))
-            return false;
-        window_ = WaitForProgramWindow(process_.dwProcessId, 15000);
-        return window_ != nullptr;
+        return CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                              &process_);
     }
 
     HWND window() const {
         return window_;
+    }
+
+    // A button clicked as the button itself reports a click to its dialog.
+    // BM_CLICK is documented to fail on a dialog that is not the active
+    // window, and a window started from a console need not be active.
+    void Click(int id) const {
+        SendMessageW(window_, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(window_, id)));
     }
 
     // The exit code once the process has ended by itself; 12345 when it did not
@@ -93,7 +106,7 @@ TEST(Program, EndsWithExitCodeZero) {
         ASSERT_TRUE(program.Start(L""));
         std::string w = way;
         if (w == "Exit")
-            PostMessageW(GetDlgItem(program.window(), IDCANCEL), BM_CLICK, 0, 0);
+            program.Click(IDCANCEL);
         else if (w == "Esc")
             PostMessageW(GetDlgItem(program.window(), IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
         else
@@ -111,7 +124,7 @@ TEST(Program, IgnoresItsCommandLine) {
     EXPECT_EQ(Describe(withArguments.window()), Describe(plain.window()));
     EXPECT_EQ(Text(withArguments.window(), IDC_BUTANE), L"60");
     for (Program* program : {&plain, &withArguments})
-        SendMessageW(GetDlgItem(program->window(), IDOK), BM_CLICK, 0, 0);
+        program->Click(IDOK);
     EXPECT_NE(Text(plain.window(), IDC_DENSITY), L"");
     EXPECT_EQ(Text(withArguments.window(), IDC_DENSITY), Text(plain.window(), IDC_DENSITY));
     PostMessageW(plain.window(), WM_CLOSE, 0, 0);
@@ -119,5 +132,130 @@ TEST(Program, IgnoresItsCommandLine) {
     EXPECT_EQ(plain.WaitForExit(), 0u);
     EXPECT_EQ(withArguments.WaitForExit(), 0u);
 }
+
+std::vector<char> ReadBytes(const std::wstring& path) {
+    std::vector<char> bytes;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return bytes;
+    DWORD size = GetFileSize(file, nullptr), read = 0;
+    bytes.resize(size);
+    if (size == INVALID_FILE_SIZE || !::ReadFile(file, bytes.data(), size, &read, nullptr) || read != size)
+        bytes.clear();
+    CloseHandle(file);
+    return bytes;
+}
+
+bool WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    bool ok =
+        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    return CloseHandle(file) && ok;
+}
+
+template <typename T>
+bool At(const std::vector<char>& image, size_t offset, T* value) {
+    if (offset > image.size() || image.size() - offset < sizeof(T))
+        return false;
+    std::memcpy(value, &image[offset], sizeof(T));
+    return true;
+}
+
+// The file offset of the resource directory, from the section that holds it.
+bool ResourceDirectory(const std::vector<char>& image, size_t* offset, DWORD* rva) {
+    IMAGE_DOS_HEADER dos;
+    IMAGE_NT_HEADERS32 nt;
+    if (!At(image, 0, &dos) || !At(image, dos.e_lfanew, &nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
+        nt.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE)
+        return false;
+    *rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+    size_t sections = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
+    for (int i = 0; i < nt.FileHeader.NumberOfSections; i++) {
+        IMAGE_SECTION_HEADER section;
+        if (!At(image, sections + i * sizeof section, &section))
+            return false;
+        if (*rva >= section.VirtualAddress && *rva - section.VirtualAddress < section.SizeOfRawData) {
+            *offset = section.PointerToRawData + (*rva - section.VirtualAddress);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where in the image the id entry of one resource directory lies; the
+// directory's entries are its own offset from the root.
+bool FindIdEntry(const std::vector<char>& image,
+                 size_t root,
+                 size_t directory,
+                 WORD id,
+                 size_t* entryOffset,
+                 IMAGE_RESOURCE_DIRECTORY_ENTRY* entry,
+                 int* ids) {
+    IMAGE_RESOURCE_DIRECTORY header;
+    if (!At(image, root + directory, &header))
+        return false;
+    *ids = header.NumberOfIdEntries;
+    size_t first = root + directory + sizeof header;
+    for (int i = 0; i < header.NumberOfNamedEntries + header.NumberOfIdEntries; i++) {
+        *entryOffset = first + i * sizeof *entry;
+        if (!At(image, *entryOffset, entry))
+            return false;
+        if (!entry->NameIsString && entry->Id == id)
+            return true;
+    }
+    return false;
+}
+
+// The program with its dialog template under another id, so that the loader
+// finds no template IDD_MAIN, written to a file of its own in the temporary
+// folder. Removing the template with UpdateResource is not enough under Wine,
+// so the template's entry in the resource directory is renamed instead. Its
+// directory holds only this template, so the entries stay in the loader's
+// order.
+std::wstring WriteProgramWithoutTemplate(std::vector<char> image) {
+    size_t root, entryOffset;
+    DWORD rva;
+    IMAGE_RESOURCE_DIRECTORY_ENTRY dialogs, dialog;
+    int ids;
+    if (!ResourceDirectory(image, &root, &rva) ||
+        !FindIdEntry(image, root, 0, LOWORD(RT_DIALOG), &entryOffset, &dialogs, &ids) || !dialogs.DataIsDirectory ||
+        !FindIdEntry(image, root, dialogs.OffsetToDirectory, IDD_MAIN, &entryOffset, &dialog, &ids) || ids != 1)
+        return L"";
+    dialog.Id = IDD_MAIN + 1000;
+    std::memcpy(&image[entryOffset], &dialog, sizeof dialog);
+
+    wchar_t folder[MAX_PATH + 1] = L"";
+    if (!GetTempPathW(MAX_PATH + 1, folder))
+        return L"";
+    std::wstring path = std::wstring(folder) + L"lpg-density-without-template-" +
+                        std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L".exe";
+    return WriteBytes(path, image) ? path : L"";
+}
+
+// A file that goes when the test ends, however it ends. A scanner may hold
+// a new program open for a moment, so the deletion is tried for a while.
+struct TemporaryFile {
+    std::wstring path;
+    ~TemporaryFile() {
+        for (int i = 0; !path.empty() && !DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND && i < 50;
+             i++)
+            Sleep(100);
+    }
+};
+
+// Without a window no quit message would come: the program must end by
+// itself, at once, with exit code 1.
+TEST(Program, WithoutItsWindowEndsWithExitCodeOne) {
+    std::vector<char> image = ReadBytes(ProgramPath());
+    ASSERT_FALSE(image.empty()) << "cannot read the program";
+    TemporaryFile copy{WriteProgramWithoutTemplate(image)};
+    ASSERT_NE(copy.path, L"") << "cannot write a copy without its dialog template";
+    Program program;
+    ASSERT_TRUE(program.Launch(copy.path, L""));
+    EXPECT_EQ(program.WaitForExit(), 1u);
+}  // the program, if it had not ended, before its file
 
 }  // namespace

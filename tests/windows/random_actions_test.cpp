@@ -53,12 +53,15 @@ int Clamp(long long value, int low, int high) {
 }
 
 const wchar_t* const PASTES[] = {
-    L"-5",    L"99999999999", L"-99999999999", L"2147483647", L"-2147483648", L"4294967296", L"abc", L"",
-    L" 17",   L"100",         L"101",          L"-0",         L"40",          L"-40",        L"41",  L"-41",
-    L"1e3",   L"12abc",       L"007",          L"+30",        L"-",           L"  ",         L"--5", L"0x10",
-    L"55555", L"\t5",         L"5 ",           L"- 5",        L"45a",         L"Ж",
+    L"-5",  L"99999999999", L"-99999999999", L"2147483647", L"-2147483648", L"4294967296", L"abc",
+    L"",    L" 17",         L"100",          L"101",        L"-0",          L"40",         L"-40",
+    L"41",  L"-41",         L"1e3",          L"12abc",      L"007",         L"+30",        L"-",
+    L"  ",  L"--5",         L"0x10",         L"55555",      L"\t5",         L"5 ",         L"- 5",
+    L"45a", L"Ж",           L"1а",           L"Э5",         L"Р5",          L"-Р5",
 };
-const wchar_t TYPED[] = L"0123456789-ab \bЖ";
+// Among the letters, Cyrillic ones whose low byte alone would be a digit (а,
+// U+0430), a minus (Э, U+042D) or a space (Р, U+0420).
+const wchar_t TYPED[] = L"0123456789-ab \bЖаЭР";
 const int FOCUS_TARGETS[] = {IDOK, IDC_TEMPERATURE, IDC_BUTANE, IDC_DENSITY, IDC_TEMPERATURE_SLIDER, IDC_BUTANE_SLIDER};
 const UINT SLIDER_KEYS[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_PRIOR, VK_NEXT, VK_HOME, VK_END};
 
