@@ -18,12 +18,16 @@ workflows=(.github/workflows/*.yml .github/workflows/*.yaml)
 if [ ${#workflows[@]} -eq 0 ]; then
     echo "FAIL: no workflow file in .github/workflows"
     status=1
-elif output=$(lint "${workflows[@]}"); then
-    echo "ok: no problem in ${workflows[*]}"
 else
-    echo "FAIL: actionlint found problems:"
-    echo "$output" | sed 's/^/    /'
-    status=1
+    output=$(lint "${workflows[@]}")
+    code=$?
+    if [ $code -eq 0 ]; then
+        echo "ok: no problem in ${workflows[*]}"
+    else
+        echo "FAIL: actionlint exit code $code on ${workflows[*]}:"
+        echo "${output:-    no problem named}" | sed 's/^/    /'
+        status=1
+    fi
 fi
 
 broken=(tests/ci/broken/*.yml)
