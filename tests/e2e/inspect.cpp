@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "resource_ids.h"
 
@@ -230,8 +231,16 @@ static int Fonts() {
     lstrcpynW(logical.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
     HFONT font = CreateFontIndirectW(&logical);
     HGDIOBJ old = SelectObject(dc, font);
-    wchar_t face[LF_FACESIZE] = L"";
-    GetTextFaceW(dc, LF_FACESIZE, face);
+    // The logical name is what GetTextFace gives back; the outline metrics
+    // name the font actually chosen.
+    wchar_t face[LF_FACESIZE] = L"?";
+    UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
+    std::vector<OUTLINETEXTMETRICW> metrics(size / sizeof(OUTLINETEXTMETRICW) + 1);
+    if (size && GetOutlineTextMetricsW(dc, size, metrics.data())) {
+        const char* base = reinterpret_cast<const char*>(metrics.data());
+        size_t family = reinterpret_cast<size_t>(metrics[0].otmpFamilyName);
+        lstrcpynW(face, reinterpret_cast<const wchar_t*>(base + family), LF_FACESIZE);
+    }
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
