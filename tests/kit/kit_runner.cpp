@@ -525,6 +525,12 @@ int wmain(int argc, wchar_t** argv) {
     // start.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 
+    // The programs get their handles from here alone: none of them, nor what
+    // they leave running, holds open the output that started the runner.
+    const DWORD standard[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    for (DWORD which : standard)
+        SetHandleInformation(GetStdHandle(which), HANDLE_FLAG_INHERIT, 0);
+
     Output output = {GetStdHandle(STD_OUTPUT_HANDLE), false, INVALID_HANDLE_VALUE, std::string()};
     DWORD mode = 0;
     output.outIsConsole = GetConsoleMode(output.out, &mode) != 0;

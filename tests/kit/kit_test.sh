@@ -53,8 +53,11 @@ fail() {
 run_kit() {
     local folder=$1
     shift
-    (cd "$folder" && timeout 600 wine cmd /c "$@" <&3 2>&1) | tr -d '\r' >"$WORK/output"
-    code=${PIPESTATUS[0]}
+    # Into a file, not a pipe: under Wine a process that outlived its parent
+    # would keep a pipe open.
+    (cd "$folder" && timeout 600 wine cmd /c "$@" <&3 >"$WORK/raw" 2>&1)
+    code=$?
+    tr -d '\r' <"$WORK/raw" >"$WORK/output"
     [ "$code" != 124 ] || fail "the run did not end within 600 s"
 }
 # The summary: each failed and skipped program, then the count.
