@@ -338,7 +338,7 @@ bool Start(const std::wstring& path,
     startup.hStdError = output;
     // The error mode is inherited, so no CREATE_DEFAULT_ERROR_MODE.
     const DWORD tries[] = {CREATE_SUSPENDED, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, CREATE_SUSPENDED};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = job ? 0 : 2; i < 3; ++i) {
         std::wstring commandLine = L"\"" + path + L"\"";
         if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, tries[i], nullptr, folder.c_str(),
                             &startup, &process)) {

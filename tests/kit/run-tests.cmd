@@ -18,13 +18,15 @@ set "LPG_KIT_CMDLINE=%cmdcmdline:"=%"
 exit /b %errorlevel%
 
 :unpack
-echo This is not the unpacked kit: kit_runner.exe is not beside run-tests.cmd
-echo in "%~dp0".
+echo run-tests.cmd runs only in the unpacked kit, and this is not it:
+echo "%~dp0"
+echo is a folder inside the zip, or kit_runner.exe is missing from it.
 echo Unpack the whole zip first (right-click it, "Extract All..."), then start
 echo run-tests.cmd in the unpacked folder.
 echo.
 echo 0 passed, 1 failed
 rem Started by a double-click, the window would close with the message.
 set "LPG_KIT_CMDLINE=%cmdcmdline:"=%"
+if not defined LPG_KIT_CMDLINE exit /b 2
 if /i not "%LPG_KIT_CMDLINE:run-tests=%"=="%LPG_KIT_CMDLINE%" pause
 exit /b 2
