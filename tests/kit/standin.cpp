@@ -1,0 +1,74 @@
+// Stand-ins for test programs that go wrong, for the kit's own test; never
+// packed in the kit. Which one is built is chosen by a definition:
+//   LPG_STANDIN_CRASH      writes through a null pointer
+//   LPG_STANDIN_EXIT_CODE  ends with the exit code of an access violation,
+//                          without one
+//   LPG_STANDIN_HANG       never ends, and starts a copy of itself that
+//                          never ends either; if that copy outlives the
+//                          runner's deadline by two seconds, it leaves
+//                          still-running.txt beside itself
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+
+#if defined(LPG_STANDIN_HANG)
+namespace {
+
+[[noreturn]] void OutliveTheDeadline() {
+    char deadline[32];
+    DWORD seconds = 600;
+    if (GetEnvironmentVariableA("LPG_TEST_DEADLINE", deadline, sizeof deadline) > 0)
+        seconds = strtoul(deadline, nullptr, 10);
+    Sleep((seconds + 2) * 1000);
+    wchar_t path[MAX_PATH];
+    DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    while (size > 0 && path[size - 1] != L'\\')
+        --size;
+    lstrcpyW(path + size, L"still-running.txt");
+    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    for (;;)
+        Sleep(INFINITE);
+}
+
+}  // namespace
+#endif
+
+int main(int argc, char** argv) {
+    UINT mode = SetErrorMode(0);
+    SetErrorMode(mode);
+    printf("stand-in started, error mode 0x%04X\n", mode);
+    fflush(stdout);
+#if defined(LPG_STANDIN_CRASH)
+    (void)argc;
+    (void)argv;
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;
+    return 0;
+#elif defined(LPG_STANDIN_EXIT_CODE)
+    (void)argc;
+    (void)argv;
+    return static_cast<int>(0xC0000005u);
+#elif defined(LPG_STANDIN_HANG)
+    if (argc > 1)
+        OutliveTheDeadline();
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t commandLine[MAX_PATH + 16];
+    wsprintfW(commandLine, L"\"%s\" copy", self);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessW(self, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        printf("could not start its copy: error %lu\n", GetLastError());
+        return 3;
+    }
+    (void)argv;
+    for (;;)
+        Sleep(INFINITE);
+#else
+#error which stand-in: LPG_STANDIN_CRASH, LPG_STANDIN_EXIT_CODE or LPG_STANDIN_HANG
+#endif
+}
