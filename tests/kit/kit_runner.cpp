@@ -16,14 +16,14 @@
 
 namespace {
 
-const wchar_t kListName[] = L"test-programs.txt";
-const wchar_t kResultName[] = L"result.txt";
-const DWORD kDefaultDeadlineSeconds = 600;
+const wchar_t LIST_NAME[] = L"test-programs.txt";
+const wchar_t RESULT_NAME[] = L"result.txt";
+const DWORD DEFAULT_DEADLINE_SECONDS = 600;
 // Longest deadline whose milliseconds still fit GetTickCount's differences.
-const DWORD kMaxDeadlineSeconds = 2000000;
+const DWORD MAX_DEADLINE_SECONDS = 2000000;
 // How long output is still collected from programs that a finished test left
 // outside its job and that keep the pipe open.
-const DWORD kDrainMilliseconds = 2000;
+const DWORD DRAIN_MILLISECONDS = 2000;
 
 // Where every line goes: the console or whatever stdout is, and result.txt.
 struct Output {
@@ -170,7 +170,7 @@ DWORD ParseSeconds(const std::wstring& text) {
             return 0;
         seconds = seconds * 10 + (c - L'0');
     }
-    return seconds <= kMaxDeadlineSeconds ? seconds : 0;
+    return seconds <= MAX_DEADLINE_SECONDS ? seconds : 0;
 }
 
 // The names in the list file: one a line, blank lines and "#" comments left out.
@@ -199,7 +199,7 @@ bool ReadList(const std::wstring& path, std::vector<std::wstring>& names) {
     return true;
 }
 
-enum class Outcome { kPassed, kMissing, kNotStarted, kExitCode, kTimedOut };
+enum class Outcome { PASSED, MISSING, NOT_STARTED, EXIT_CODE, TIMED_OUT };
 
 struct Run {
     Outcome outcome;
@@ -243,15 +243,15 @@ const wchar_t* ExceptionName(DWORD code) {
 // Why a program failed, in words.
 std::wstring Reason(const Run& run, DWORD deadlineSeconds) {
     switch (run.outcome) {
-        case Outcome::kPassed:
+        case Outcome::PASSED:
             return L"passed";
-        case Outcome::kMissing:
+        case Outcome::MISSING:
             return L"missing from this folder";
-        case Outcome::kNotStarted:
+        case Outcome::NOT_STARTED:
             return L"could not be started: " + SystemMessage(run.code);
-        case Outcome::kTimedOut:
+        case Outcome::TIMED_OUT:
             return L"timed out after " + Number(deadlineSeconds) + L" s (LPG_TEST_DEADLINE)";
-        case Outcome::kExitCode:
+        case Outcome::EXIT_CODE:
             break;
     }
     // Exit codes from 0x80000000 up are exception and status codes, read in hex.
@@ -368,16 +368,16 @@ DWORD ProcessesIn(HANDLE job) {
 }
 
 Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& name, DWORD deadlineSeconds) {
-    Run run = {Outcome::kPassed, 0, {}, false, 0};
+    Run run = {Outcome::PASSED, 0, {}, false, 0};
     std::wstring path = folder + name;
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-        run.outcome = Outcome::kMissing;
+        run.outcome = Outcome::MISSING;
         return run;
     }
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 65536)) {
-        run.outcome = Outcome::kNotStarted;
+        run.outcome = Outcome::NOT_STARTED;
         run.code = GetLastError();
         return run;
     }
@@ -396,7 +396,7 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
         CloseHandle(readEnd);
         if (job)
             CloseHandle(job);
-        run.outcome = Outcome::kNotStarted;
+        run.outcome = Outcome::NOT_STARTED;
         run.code = error;
         return run;
     }
@@ -412,7 +412,7 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
         if (WaitForSingleObject(process.hProcess, gotData ? 0 : 20) == WAIT_OBJECT_0)
             break;
         if (GetTickCount() - start >= deadline) {
-            run.outcome = Outcome::kTimedOut;
+            run.outcome = Outcome::TIMED_OUT;
             if (run.inJob)
                 TerminateJobObject(job, 1);
             else
@@ -421,10 +421,10 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
             break;
         }
     }
-    if (run.outcome != Outcome::kTimedOut) {
+    if (run.outcome != Outcome::TIMED_OUT) {
         GetExitCodeProcess(process.hProcess, &run.code);
         if (run.code != 0)
-            run.outcome = Outcome::kExitCode;
+            run.outcome = Outcome::EXIT_CODE;
         if (run.inJob) {
             run.leftRunning = ProcessesIn(job);
             if (run.leftRunning)
@@ -432,7 +432,7 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
         }
     }
     DWORD quiet = GetTickCount();
-    while (open && GetTickCount() - quiet < kDrainMilliseconds) {
+    while (open && GetTickCount() - quiet < DRAIN_MILLISECONDS) {
         open = Pump(output, readEnd, line, run.skipped, gotData);
         if (gotData)
             quiet = GetTickCount();
@@ -544,7 +544,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
 
-    std::wstring resultPath = folder + kResultName;
+    std::wstring resultPath = folder + RESULT_NAME;
     output.file = CreateFileW(resultPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD resultError = GetLastError();
@@ -558,14 +558,14 @@ int wmain(int argc, wchar_t** argv) {
     else
         Line(output, L"The whole output also goes to " + resultPath + L" (UTF-8).");
 
-    DWORD deadlineSeconds = kDefaultDeadlineSeconds;
+    DWORD deadlineSeconds = DEFAULT_DEADLINE_SECONDS;
     std::wstring deadlineText = Environment(L"LPG_TEST_DEADLINE");
     if (!deadlineText.empty()) {
         deadlineSeconds = ParseSeconds(deadlineText);
         if (deadlineSeconds == 0) {
-            deadlineSeconds = kDefaultDeadlineSeconds;
+            deadlineSeconds = DEFAULT_DEADLINE_SECONDS;
             Line(output, L"LPG_TEST_DEADLINE=" + deadlineText + L" is not a number of seconds from 1 to " +
-                             Number(kMaxDeadlineSeconds) + L"; the default is used.");
+                             Number(MAX_DEADLINE_SECONDS) + L"; the default is used.");
         }
     }
     Line(output, L"Deadline per program: " + Number(deadlineSeconds) + L" s.");
@@ -579,8 +579,8 @@ int wmain(int argc, wchar_t** argv) {
             name += L".exe";
         names.push_back(name);
     }
-    if (argc < 2 && !ReadList(folder + kListName, names))
-        failures.push_back(std::wstring(kListName) + L": missing from this folder; unpack the whole zip again");
+    if (argc < 2 && !ReadList(folder + LIST_NAME, names))
+        failures.push_back(std::wstring(LIST_NAME) + L": missing from this folder; unpack the whole zip again");
 
     std::vector<std::wstring> skipped;
     for (const std::wstring& name : names) {
@@ -593,10 +593,10 @@ int wmain(int argc, wchar_t** argv) {
             notes += L", " + Number(static_cast<unsigned long>(run.skipped.size())) + L" skipped";
         if (run.leftRunning)
             notes += L"; it left " + Number(run.leftRunning) + L" process(es) running, which were ended";
-        if (run.outcome == Outcome::kTimedOut)
+        if (run.outcome == Outcome::TIMED_OUT)
             notes += run.inJob ? L"; it and every program it started were ended"
                                : L"; it was ended, but what it started could not be (no job of its own)";
-        if (run.outcome == Outcome::kPassed) {
+        if (run.outcome == Outcome::PASSED) {
             ++passed;
             Line(output, L"==== " + name + L" passed" + notes);
         } else {
