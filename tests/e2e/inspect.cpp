@@ -26,16 +26,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "resource_ids.h"
 
 #include "program_window.h"
 
 static void PrintUtf8(const char* key, const wchar_t* text) {
-    char utf8[1024];
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
-    std::printf("%s=%s\n", key, utf8);
+    std::printf("%s=%s\n", key, Utf8(text).c_str());
 }
 
 static void PrintText(const char* key, HWND control) {
@@ -231,21 +228,12 @@ static int Fonts() {
     lstrcpynW(logical.lfFaceName, L"MS Shell Dlg", LF_FACESIZE);
     HFONT font = CreateFontIndirectW(&logical);
     HGDIOBJ old = SelectObject(dc, font);
-    // The logical name is what GetTextFace gives back; the outline metrics
-    // name the font actually chosen.
-    wchar_t face[LF_FACESIZE] = L"?";
-    UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
-    std::vector<OUTLINETEXTMETRICW> metrics(size / sizeof(OUTLINETEXTMETRICW) + 1);
-    if (size && GetOutlineTextMetricsW(dc, size, metrics.data())) {
-        const char* base = reinterpret_cast<const char*>(metrics.data());
-        size_t family = reinterpret_cast<size_t>(metrics[0].otmpFamilyName);
-        lstrcpynW(face, reinterpret_cast<const wchar_t*>(base + family), LF_FACESIZE);
-    }
+    std::wstring face = ChosenFontFamily(dc);
     SelectObject(dc, old);
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
-    PrintUtf8("MS Shell Dlg", face);
-    return missing || lstrcmpiW(face, L"Tahoma") != 0;
+    PrintUtf8("MS Shell Dlg", face.c_str());
+    return missing || lstrcmpiW(face.c_str(), L"Tahoma") != 0;
 }
 
 int main(int argc, char** argv) {

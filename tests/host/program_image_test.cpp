@@ -571,14 +571,6 @@ std::vector<Element> ParseXml(const std::string& xml, bool* ok) {
     return elements;
 }
 
-// Where an element stands: its ancestors' and its own {namespace}name.
-std::string Path(const std::vector<Element>& elements, size_t i) {
-    std::string path;
-    for (int at = static_cast<int>(i); at >= 0; at = elements[at].parent)
-        path = "/{" + elements[at].ns + "}" + elements[at].name + path;
-    return path;
-}
-
 const std::string ASM_V1 = "urn:schemas-microsoft-com:asm.v1", ASM_V2 = "urn:schemas-microsoft-com:asm.v2",
                   ASM_V3 = "urn:schemas-microsoft-com:asm.v3",
                   COMPATIBILITY = "urn:schemas-microsoft-com:compatibility.v1",
@@ -586,6 +578,14 @@ const std::string ASM_V1 = "urn:schemas-microsoft-com:asm.v1", ASM_V2 = "urn:sch
 
 std::string In(const std::string& ns, const std::string& name) {
     return "/{" + ns + "}" + name;
+}
+
+// Where an element stands: its ancestors' and its own {namespace}name.
+std::string Path(const std::vector<Element>& elements, size_t i) {
+    std::string path;
+    for (int at = static_cast<int>(i); at >= 0; at = elements[at].parent)
+        path = In(elements[at].ns, elements[at].name) + path;
+    return path;
 }
 
 class Manifest : public ProgramImage {

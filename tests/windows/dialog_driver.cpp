@@ -5,6 +5,7 @@
 #include <commctrl.h>
 
 #include "main_dialog.h"
+#include "program_window.h"
 #include "resource_ids.h"
 
 const wchar_t TOO_HOT[] = L"Слишком жарко!";
@@ -94,12 +95,6 @@ static int CountButtons(HWND box) {
 
 const UINT UNEXPECTED_BOX_TIMER = 0x1F00;
 DWORD BoxDeadline = 5000;
-
-static std::string Utf8(const wchar_t* text) {
-    char utf8[1024] = "";
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, utf8, sizeof utf8, nullptr, nullptr);
-    return utf8;
-}
 
 // A box that is still open at its deadline: one nobody expected, or one
 // that did not close on its OK button. It is ended, so that no box waits

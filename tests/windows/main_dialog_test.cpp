@@ -16,17 +16,10 @@
 #include "dialog_driver.h"
 #include "input_rules.h"
 #include "main_dialog.h"
+#include "program_window.h"
 #include "resource_ids.h"
 
 namespace {
-
-std::string Utf8(const std::wstring& text) {
-    std::string utf8(text.size() * 3 + 1, '\0');
-    int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.resize(length > 0 ? length - 1 : 0);
-    return utf8;
-}
 
 class MainDialog : public testing::Test {
    protected:
@@ -138,13 +131,9 @@ TEST_F(MainDialog, FontIsTrueTypeWithTheCyrillicLetters) {
     HGDIOBJ old = SelectObject(dc, font);
     TEXTMETRICW metrics = {};
     bool measured = GetTextMetricsW(dc, &metrics);
-    // An outline font names the face the system chose for the logical one.
-    std::vector<char> outline(GetOutlineTextMetricsW(dc, 0, nullptr));
-    auto* otm = reinterpret_cast<OUTLINETEXTMETRICW*>(outline.data());
-    std::wstring face =
-        outline.size() >= sizeof *otm && GetOutlineTextMetricsW(dc, static_cast<UINT>(outline.size()), otm)
-            ? reinterpret_cast<const wchar_t*>(outline.data() + reinterpret_cast<size_t>(otm->otmpFaceName))
-            : L"(no outline)";
+    std::wstring face = ChosenFontFamily(dc);
+    if (face.empty())
+        face = L"(no outline)";
     std::vector<WORD> glyphs(letters.size());
     bool indexed = GetGlyphIndicesW(dc, letters.c_str(), static_cast<int>(letters.size()), glyphs.data(),
                                     GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;

@@ -165,20 +165,20 @@ bool At(const std::vector<char>& image, size_t offset, T* value) {
 }
 
 // The file offset of the resource directory, from the section that holds it.
-bool ResourceDirectory(const std::vector<char>& image, size_t* offset, DWORD* rva) {
+bool ResourceDirectory(const std::vector<char>& image, size_t* offset) {
     IMAGE_DOS_HEADER dos;
     IMAGE_NT_HEADERS32 nt;
     if (!At(image, 0, &dos) || !At(image, dos.e_lfanew, &nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
         nt.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE)
         return false;
-    *rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+    DWORD rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
     size_t sections = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
     for (int i = 0; i < nt.FileHeader.NumberOfSections; i++) {
         IMAGE_SECTION_HEADER section;
         if (!At(image, sections + i * sizeof section, &section))
             return false;
-        if (*rva >= section.VirtualAddress && *rva - section.VirtualAddress < section.SizeOfRawData) {
-            *offset = section.PointerToRawData + (*rva - section.VirtualAddress);
+        if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData) {
+            *offset = section.PointerToRawData + (rva - section.VirtualAddress);
             return true;
         }
     }
@@ -217,10 +217,9 @@ bool FindIdEntry(const std::vector<char>& image,
 // order.
 std::wstring WriteProgramWithoutTemplate(std::vector<char> image) {
     size_t root, entryOffset;
-    DWORD rva;
     IMAGE_RESOURCE_DIRECTORY_ENTRY dialogs, dialog;
     int ids;
-    if (!ResourceDirectory(image, &root, &rva) ||
+    if (!ResourceDirectory(image, &root) ||
         !FindIdEntry(image, root, 0, LOWORD(RT_DIALOG), &entryOffset, &dialogs, &ids) || !dialogs.DataIsDirectory ||
         !FindIdEntry(image, root, dialogs.OffsetToDirectory, IDD_MAIN, &entryOffset, &dialog, &ids) || ids != 1)
         return L"";

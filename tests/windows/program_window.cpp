@@ -1,8 +1,30 @@
 #include "program_window.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "resource_ids.h"
+
+std::string Utf8(const std::wstring& text) {
+    std::string utf8(text.size() * 3 + 1, '\0');
+    int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
+    utf8.resize(length > 0 ? length - 1 : 0);
+    return utf8;
+}
+
+// The family of the font the system chose for the one selected into dc: a
+// logical face such as "MS Shell Dlg" is all GetTextFace gives back, while an
+// outline font's metrics name what it stands for. Empty for a font without
+// an outline.
+std::wstring ChosenFontFamily(HDC dc) {
+    UINT size = GetOutlineTextMetricsW(dc, 0, nullptr);
+    std::vector<OUTLINETEXTMETRICW> metrics(size / sizeof(OUTLINETEXTMETRICW) + 1);
+    if (!size || !GetOutlineTextMetricsW(dc, size, metrics.data()))
+        return std::wstring();
+    const char* base = reinterpret_cast<const char*>(metrics.data());
+    return reinterpret_cast<const wchar_t*>(base + reinterpret_cast<size_t>(metrics[0].otmpFamilyName));
+}
 
 // Under Wine a Unix path maps to drive Z:.
 std::wstring WindowsPath(const char* path) {

@@ -1,10 +1,14 @@
 #ifndef LPG_PROGRAM_WINDOW_H
 #define LPG_PROGRAM_WINDOW_H
 
-// For programs that start the calculator in a process of its own.
+// For the test programs that look at the calculator's window, from its own
+// process or from another one.
 #include <windows.h>
 
 #include <string>
+
+std::string Utf8(const std::wstring& text);
+std::wstring ChosenFontFamily(HDC dc);
 
 std::wstring WindowsPath(const char* path);
 std::wstring BesideThisProgram(const wchar_t* name);
