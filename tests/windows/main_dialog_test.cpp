@@ -274,8 +274,10 @@ bool Reactivation::gaveUp;
 // first activation when it has none; a later activation does not start it
 // afresh.
 TEST_F(MainDialog, BoxesActivatedAgainAndAgainAreStillEndedAtTheirDeadline) {
+    // Long enough beside the 50 ms of the timer that a loaded machine, which
+    // delays timers, still activates the box again a few times before it.
     DWORD deadline = BoxDeadline;
-    BoxDeadline = 300;
+    BoxDeadline = 1000;
     Reactivation::other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
                                           GetModuleHandleW(nullptr), nullptr);
     ASSERT_TRUE(Reactivation::other != nullptr);
