@@ -7,8 +7,7 @@
 // kernel32. Each leads to Windows' own function where there is one, looked up
 // at run time, and on Windows XP to a way of its own. The programs of the
 // self-test kit link this; what they import is checked against the dated list
-// of the host tests. Older GCCs import none of these, and then nothing refers
-// to them.
+// of the host tests.
 #include "vista_imports.h"
 
 #include <winternl.h>
@@ -35,6 +34,8 @@ struct BasicThreadInformation {
     LONG priority;
     LONG basePriority;
 };
+
+}  // namespace
 
 DWORD WINAPI GetThreadIdOnAnyWindows(HANDLE thread) {
     auto own = Kernel32<DWORD(WINAPI*)(HANDLE)>("GetThreadId");
@@ -75,8 +76,6 @@ void WINAPI WakeAllConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
         own(variable);
 }
 
-}  // namespace
-
 // Windows XP has no GetThreadId, but its kernel tells the id of the thread
 // behind a handle with THREAD_QUERY_INFORMATION, as GetThreadId requires too.
 DWORD ThreadIdFromTheKernel(HANDLE thread) {
@@ -96,7 +95,11 @@ void WaitByPolling(CRITICAL_SECTION* lock, DWORD milliseconds) {
     EnterCriticalSection(lock);
 }
 
-// The imports' addresses, under the names the import library gives them.
+// The imports' addresses, under the names the import library gives them;
+// only for the GCCs whose runtime imports them, so that with an older one a
+// call of our own to a function Windows XP lacks stays an import of
+// kernel32, for the host tests to refuse.
+#if __GNUC__ >= 13
 extern "C" decltype(&GetThreadIdOnAnyWindows)
     const lpgGetThreadId __asm__("__imp__GetThreadId@4") = GetThreadIdOnAnyWindows;
 extern "C" decltype(&InitializeConditionVariableOnAnyWindows) const lpgInitializeConditionVariable __asm__(
@@ -107,3 +110,4 @@ extern "C" decltype(&WakeConditionVariableOnAnyWindows)
     const lpgWakeConditionVariable __asm__("__imp__WakeConditionVariable@4") = WakeConditionVariableOnAnyWindows;
 extern "C" decltype(&WakeAllConditionVariableOnAnyWindows) const lpgWakeAllConditionVariable __asm__(
     "__imp__WakeAllConditionVariable@4") = WakeAllConditionVariableOnAnyWindows;
+#endif

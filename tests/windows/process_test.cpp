@@ -292,8 +292,9 @@ DWORD WINAPI Idle(LPVOID) {
     return 0;
 }
 
-// The kit's programs take GetThreadId from vista_imports.cpp, which runs
-// kernel32's own where Windows has it and asks the kernel on Windows XP. Each
+// The kit's programs built by GCC 14 take GetThreadId from vista_imports.cpp,
+// which runs kernel32's own where Windows has it and asks the kernel on
+// Windows XP. Each
 // way tells the id of the thread behind a handle, as CreateThread and
 // GetCurrentThreadId tell it; a handle to no thread has none.
 TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
@@ -311,10 +312,10 @@ TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "thread " << c.id);
         EXPECT_NE(c.id, 0u);
-        EXPECT_EQ(GetThreadId(c.thread), c.id);  // the program's own import
+        EXPECT_EQ(GetThreadIdOnAnyWindows(c.thread), c.id);
         EXPECT_EQ(ThreadIdFromTheKernel(c.thread), c.id);
     }
-    EXPECT_EQ(GetThreadId(nullptr), 0u);
+    EXPECT_EQ(GetThreadIdOnAnyWindows(nullptr), 0u);
     EXPECT_EQ(ThreadIdFromTheKernel(nullptr), 0u);
     ResumeThread(started);
     WaitForSingleObject(started, 10000);
@@ -335,18 +336,18 @@ DWORD WINAPI SetTheFlag(LPVOID argument) {
     EnterCriticalSection(&handover->lock);
     handover->set = true;
     LeaveCriticalSection(&handover->lock);
-    WakeAllConditionVariable(&handover->changed);
+    WakeAllConditionVariableOnAnyWindows(&handover->changed);
     return 0;
 }
 
-// A waiter on the program's condition variable, and one that waits as on
-// Windows XP, each sees the flag another thread set, and holds the lock again.
+// A waiter on the kit's condition variable, and one that waits as on Windows
+// XP, each sees the flag another thread set, and holds the lock again.
 TEST(VistaImports, WaitUntilAnotherThreadSaysSo) {
     for (bool polling : {false, true}) {
-        SCOPED_TRACE(polling ? "as on Windows XP" : "the program's condition variable");
+        SCOPED_TRACE(polling ? "as on Windows XP" : "the kit's condition variable");
         Handover handover;
         InitializeCriticalSection(&handover.lock);
-        InitializeConditionVariable(&handover.changed);
+        InitializeConditionVariableOnAnyWindows(&handover.changed);
         handover.set = false;
         HANDLE setter = CreateThread(nullptr, 0, SetTheFlag, &handover, 0, nullptr);
         ASSERT_TRUE(setter != nullptr) << GetLastError();
@@ -356,7 +357,7 @@ TEST(VistaImports, WaitUntilAnotherThreadSaysSo) {
             if (polling)
                 WaitByPolling(&handover.lock, 100);
             else
-                SleepConditionVariableCS(&handover.changed, &handover.lock, 100);
+                SleepConditionVariableCSOnAnyWindows(&handover.changed, &handover.lock, 100);
         }
         EXPECT_TRUE(handover.set);
         EXPECT_TRUE(TryEnterCriticalSection(&handover.lock)) << "the lock is held by this thread again";
