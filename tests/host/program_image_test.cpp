@@ -1,7 +1,8 @@
 // The built program itself, read as a file: a 32-bit GUI executable that
-// imports only Windows' own DLLs and carries exactly the window's template and
-// the flame icon. And the programs of the self-test kit: each starts on
-// Windows XP and carries a manifest like the calculator's.
+// imports only what the dated list windows_imports.txt allows it on Windows
+// 2000 and carries exactly the window's template and the flame icon. And the
+// programs of the self-test kit: each imports only what the list allows it on
+// Windows XP SP3 and carries a manifest like the calculator's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
