@@ -1,7 +1,8 @@
 // The built program itself, read as a file: a 32-bit GUI executable that
-// imports only Windows' own DLLs and carries exactly the window's template and
-// the flame icon. And the programs of the self-test kit: each starts on
-// Windows XP and carries a manifest like the calculator's.
+// imports only what the dated list windows_imports.txt allows it on Windows
+// 2000 and carries exactly the window's template and the flame icon. And the
+// programs of the self-test kit: each imports only what the list allows it on
+// Windows XP SP3 and carries a manifest like the calculator's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -230,6 +233,11 @@ bool Load(const char* path, Image* image) {
     return r.ok();
 }
 
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::toupper(ch); });
+    return text;
+}
+
 // Each imported DLL, in upper case, with the names of its imported functions.
 std::map<std::string, std::set<std::string>> Imports(const Image& image) {
     std::map<std::string, std::set<std::string>> imports;
@@ -248,8 +256,7 @@ std::map<std::string, std::set<std::string>> Imports(const Image& image) {
         uint32_t addresses = r.u32();
         if (!r.ok() || (lookup == 0 && name == 0))
             break;
-        std::string dll = text(image.Offset(name));
-        std::transform(dll.begin(), dll.end(), dll.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        std::string dll = Upper(text(image.Offset(name)));
         std::set<std::string>& functions = imports[dll];
         Reader thunks(image.data, image.Offset(lookup ? lookup : addresses));
         for (uint32_t thunk = thunks.u32(); thunks.ok() && thunk; thunk = thunks.u32()) {
@@ -338,11 +345,10 @@ TEST_F(ProgramImage, IsA32BitWindowsGuiProgramWithDepAndAslr) {
     EXPECT_EQ(image.timestamp, 0u) << "a build time in the header makes every build differ";
 }
 
-TEST_F(ProgramImage, ImportsOnlyWindowsOwnDlls) {
-    const std::set<std::string> allowed = {"KERNEL32.DLL", "USER32.DLL", "COMCTL32.DLL", "MSVCRT.DLL"};
+// The window's own DLLs; whatever else it imports is on the list of
+// ImportsOnlyWhatTheListAllowsOnWindows2000.
+TEST_F(ProgramImage, ImportsTheWindowsDlls) {
     auto imports = Imports(image);
-    for (const auto& dll : imports)
-        EXPECT_TRUE(allowed.count(dll.first)) << dll.first;
     EXPECT_TRUE(imports.count("USER32.DLL"));
     EXPECT_TRUE(imports.count("COMCTL32.DLL"));
 }
@@ -794,76 +800,85 @@ TEST_F(ProgramImage, VersionResourceDescribesTheProgramInRussian) {
     EXPECT_EQ(translation, (std::vector<uint8_t>{0x19, 0x04, 0xB0, 0x04}));
 }
 
-// Functions of Windows' own DLLs that came with Windows Vista or later:
-// Windows XP SP3 lacks them, and a program that imports one does not start
-// there. Those that a C or C++ runtime, a thread library or code like ours
-// reaches for; each so documented by Microsoft.
-const std::set<std::string> LATER_THAN_XP = {
-    // threads and their synchronisation
-    "GetTickCount64", "InitializeConditionVariable", "SleepConditionVariableCS", "SleepConditionVariableSRW",
-    "WakeConditionVariable", "WakeAllConditionVariable", "InitializeSRWLock", "AcquireSRWLockExclusive",
-    "AcquireSRWLockShared", "ReleaseSRWLockExclusive", "ReleaseSRWLockShared", "TryAcquireSRWLockExclusive",
-    "TryAcquireSRWLockShared", "InitOnceInitialize", "InitOnceExecuteOnce", "InitOnceBeginInitialize",
-    "InitOnceComplete", "InitializeCriticalSectionEx", "CreateEventExA", "CreateEventExW", "CreateMutexExA",
-    "CreateMutexExW", "CreateSemaphoreExA", "CreateSemaphoreExW", "FlsAlloc", "FlsFree", "FlsGetValue", "FlsSetValue",
-    "GetCurrentProcessorNumber", "GetSystemTimePreciseAsFileTime",
-    // files, processes and errors
-    "GetFileInformationByHandleEx", "SetFileInformationByHandle", "CreateSymbolicLinkA", "CreateSymbolicLinkW",
-    "GetFinalPathNameByHandleA", "GetFinalPathNameByHandleW", "CancelIoEx", "QueryFullProcessImageNameA",
-    "QueryFullProcessImageNameW", "GetErrorMode", "GetThreadErrorMode", "SetThreadErrorMode", "RaiseFailFastException",
-    "SetDefaultDllDirectories", "AddDllDirectory", "IsWow64Process2", "GetProductInfo",
-    // locales by name
-    "GetLocaleInfoEx", "LCIDToLocaleName", "LocaleNameToLCID", "GetUserDefaultLocaleName", "CompareStringEx",
-    "CompareStringOrdinal", "LCMapStringEx", "GetDynamicTimeZoneInformation",
-    // windows and the registry
-    "SetProcessDPIAware", "SetProcessDpiAwarenessContext", "GetDpiForWindow", "GetDpiForSystem",
-    "ChangeWindowMessageFilter", "ChangeWindowMessageFilterEx", "AddClipboardFormatListener", "RegGetValueA",
-    "RegGetValueW", "RegDeleteTreeA", "RegDeleteTreeW", "RegSetKeyValueW"};
+// The Windows versions an entry of the import list may name, oldest first.
+const char* const WINDOWS_VERSIONS[] = {"2000", "XP", "XPSP1", "XPSP2", "XPSP3", "Vista", "7", "8", "10"};
+const int WINDOWS_2000 = 0, WINDOWS_XP_SP3 = 4;
 
-// Functions that came with Windows XP or one of its service packs: Windows
-// 2000 lacks them.
-const std::set<std::string> LATER_THAN_2000 = {"GetConsoleProcessList",
-                                               "AttachConsole",
-                                               "GetNativeSystemInfo",
-                                               "IsWow64Process",
-                                               "GetModuleHandleExA",
-                                               "GetModuleHandleExW",
-                                               "AddVectoredExceptionHandler",
-                                               "RemoveVectoredExceptionHandler",
-                                               "InitializeSListHead",
-                                               "InterlockedPushEntrySList",
-                                               "InterlockedPopEntrySList",
-                                               "InterlockedFlushSList",
-                                               "QueryDepthSList",
-                                               "EncodePointer",
-                                               "DecodePointer",
-                                               "GetSystemTimes",
-                                               "SetDllDirectoryA",
-                                               "SetDllDirectoryW",
-                                               "GetLogicalProcessorInformation",
-                                               "CheckRemoteDebuggerPresent",
-                                               "GetProcessId",
-                                               "HeapSetInformation",
-                                               "HeapQueryInformation",
-                                               "CreateActCtxW",
-                                               "ActivateActCtx",
-                                               "DeactivateActCtx",
-                                               "ReleaseActCtx",
-                                               "GetSystemWow64DirectoryW",
-                                               "PrintWindow",
-                                               "GetLayeredWindowAttributes",
-                                               "RegisterRawInputDevices",
-                                               "GetRawInputData"};
+struct Allowed {
+    int oldestWindows;  // an index into WINDOWS_VERSIONS
+    bool calculator;    // the calculator may import it too, not only the kit
+};
 
-// Each imported function of the image that one of the lists names.
-std::vector<std::string> ImportedFrom(const Image& image, const std::vector<const std::set<std::string>*>& lists) {
-    std::vector<std::string> found;
-    for (const auto& dll : Imports(image))
-        for (const std::string& function : dll.second)
-            for (const std::set<std::string>* list : lists)
-                if (list->count(function))
-                    found.push_back(dll.first + " " + function);
-    return found;
+// The list of every function a shipped program may import, from the file
+// LPG_IMPORTS_LIST: "DLL function oldest-Windows who note...". Each line it
+// cannot read goes into *errors.
+std::map<std::string, Allowed> AllowedImports(std::vector<std::string>* errors) {
+    std::map<std::string, Allowed> allowed;
+    const char* path = std::getenv("LPG_IMPORTS_LIST");
+    std::ifstream file(path ? path : "");
+    if (!file)
+        errors->push_back("LPG_IMPORTS_LIST names no readable file");
+    int number = 0;
+    for (std::string line; std::getline(file, line);) {
+        number++;
+        if (Trimmed(line).empty() || Trimmed(line)[0] == '#')
+            continue;
+        std::istringstream words(line);
+        std::string dll, function, windows, who;
+        words >> dll >> function >> windows >> who;
+        const char* const* version = std::find(std::begin(WINDOWS_VERSIONS), std::end(WINDOWS_VERSIONS), windows);
+        std::string key = dll + " " + function;
+        if (version == std::end(WINDOWS_VERSIONS) || (who != "calculator" && who != "kit") || dll != Upper(dll) ||
+            allowed.count(key)) {
+            errors->push_back("line " + std::to_string(number) + ": " + line);
+            continue;
+        }
+        allowed[key] = {static_cast<int>(version - std::begin(WINDOWS_VERSIONS)), who == "calculator"};
+    }
+    if (allowed.empty())
+        errors->push_back("no entry");
+    return allowed;
+}
+
+// Each import of the program that the list does not allow it, with why: the
+// calculator may import only the calculator's entries, and nothing may come
+// later than the program's oldest Windows.
+std::vector<std::string> Disallowed(const std::string& program,
+                                    const Image& image,
+                                    bool calculator,
+                                    int oldestWindows) {
+    std::vector<std::string> errors;
+    std::map<std::string, Allowed> allowed = AllowedImports(&errors);
+    size_t count = 0;
+    for (const auto& dll : Imports(image)) {
+        for (const std::string& function : dll.second) {
+            count++;
+            std::string import = program + " imports " + dll.first + " " + function;
+            auto entry = allowed.find(dll.first + " " + function);
+            if (entry == allowed.end())
+                errors.push_back(import + ", which is not on the list");
+            else if (calculator && !entry->second.calculator)
+                errors.push_back(import + ", which the list allows only the kit");
+            else if (entry->second.oldestWindows > oldestWindows)
+                errors.push_back(import + ", which came with Windows " + WINDOWS_VERSIONS[entry->second.oldestWindows] +
+                                 ", after Windows " + WINDOWS_VERSIONS[oldestWindows]);
+        }
+    }
+    if (count < 10)
+        errors.push_back(program + " imports " + std::to_string(count) + " functions: not the program");
+    return errors;
+}
+
+// The calculator's entries are all in Windows 2000, the kit's in Windows XP
+// SP3; the list holds nothing later.
+TEST(ImportList, DatesEveryEntryWithinItsProgramsWindows) {
+    std::vector<std::string> errors;
+    std::map<std::string, Allowed> allowed = AllowedImports(&errors);
+    EXPECT_EQ(errors, std::vector<std::string>());
+    for (const auto& entry : allowed) {
+        int limit = entry.second.calculator ? WINDOWS_2000 : WINDOWS_XP_SP3;
+        EXPECT_LE(entry.second.oldestWindows, limit) << entry.first;
+    }
 }
 
 // The loader refuses a program made for a later subsystem version than its
@@ -872,8 +887,8 @@ uint32_t SubsystemVersion(const Image& image) {
     return image.subsystemMajor << 16 | image.subsystemMinor;
 }
 
-TEST_F(ProgramImage, StartsOnWindows2000) {
-    EXPECT_EQ(ImportedFrom(image, {&LATER_THAN_XP, &LATER_THAN_2000}), std::vector<std::string>());
+TEST_F(ProgramImage, ImportsOnlyWhatTheListAllowsOnWindows2000) {
+    EXPECT_EQ(Disallowed("lpg-density.exe", image, true, WINDOWS_2000), std::vector<std::string>());
     EXPECT_LE(SubsystemVersion(image), 5u << 16) << image.subsystemMajor << "." << image.subsystemMinor;
     EXPECT_FALSE(image.subsystemMajor == 0 && image.subsystemMinor == 0);
 }
@@ -889,21 +904,18 @@ std::vector<std::string> KitPrograms() {
     return paths;
 }
 
-TEST(KitPrograms, StartOnWindowsXp) {
+TEST(KitPrograms, ImportOnlyWhatTheListAllowsOnWindowsXp) {
     std::vector<std::string> paths = KitPrograms();
     ASSERT_GE(paths.size(), 2u) << "LPG_KIT_PROGRAMS names the kit's programs as built: the runner and the tests";
     EXPECT_NE(paths[0].find("kit_runner.exe"), std::string::npos) << paths[0];
-    const std::set<std::string> windowsOwn = {"KERNEL32.DLL", "USER32.DLL",   "GDI32.DLL",
-                                              "COMCTL32.DLL", "ADVAPI32.DLL", "MSVCRT.DLL"};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         Image program;
         ASSERT_TRUE(Load(path.c_str(), &program));
         EXPECT_EQ(program.machine, 0x014C);
         EXPECT_EQ(program.magic, 0x010B);
-        for (const auto& dll : Imports(program))
-            EXPECT_TRUE(windowsOwn.count(dll.first)) << dll.first;
-        EXPECT_EQ(ImportedFrom(program, {&LATER_THAN_XP}), std::vector<std::string>());
+        std::string name = path.substr(path.find_last_of("/\\") + 1);
+        EXPECT_EQ(Disallowed(name, program, false, WINDOWS_XP_SP3), std::vector<std::string>());
         EXPECT_LE(SubsystemVersion(program), 5u << 16 | 1) << program.subsystemMajor << "." << program.subsystemMinor;
     }
 }

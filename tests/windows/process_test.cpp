@@ -2,7 +2,8 @@
 // the window is closed, with 1 at once when it has no window, and ignores its
 // command line. The program is the one named on the command line, or else the
 // one beside this test. Started by the kit's runner, this test itself has the
-// runner's error mode, which the calculator would inherit from it.
+// runner's error mode, which the calculator would inherit from it. And the
+// functions of Windows Vista that every program of the kit carries.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 
 #include "program_window.h"
 #include "resource_ids.h"
+#include "vista_imports.h"
 
 namespace {
 
@@ -284,6 +286,87 @@ TEST(StartedByTheKit, HasTheRunnersErrorModeWithoutErrorBoxes) {
     const UINT withoutBoxes = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX;
     UINT mode = ErrorMode();
     EXPECT_EQ(mode & withoutBoxes, withoutBoxes) << "error mode " << mode;
+}
+
+DWORD WINAPI Idle(LPVOID) {
+    return 0;
+}
+
+// The kit's programs built by GCC 14 take GetThreadId from vista_imports.cpp,
+// which runs kernel32's own where Windows has it and asks the kernel on
+// Windows XP. Each
+// way tells the id of the thread behind a handle, as CreateThread and
+// GetCurrentThreadId tell it; a handle to no thread has none.
+TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
+    DWORD startedId = 0;
+    HANDLE started = CreateThread(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, &startedId);
+    ASSERT_TRUE(started != nullptr) << GetLastError();
+    HANDLE self = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &self,
+                                THREAD_QUERY_INFORMATION, FALSE, 0))
+        << GetLastError();
+    const struct {
+        HANDLE thread;
+        DWORD id;
+    } cases[] = {{started, startedId}, {self, GetCurrentThreadId()}, {GetCurrentThread(), GetCurrentThreadId()}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "thread " << c.id);
+        EXPECT_NE(c.id, 0u);
+        EXPECT_EQ(GetThreadIdOnAnyWindows(c.thread), c.id);
+        EXPECT_EQ(ThreadIdFromTheKernel(c.thread), c.id);
+    }
+    EXPECT_EQ(GetThreadIdOnAnyWindows(nullptr), 0u);
+    EXPECT_EQ(ThreadIdFromTheKernel(nullptr), 0u);
+    ResumeThread(started);
+    WaitForSingleObject(started, 10000);
+    CloseHandle(started);
+    CloseHandle(self);
+}
+
+// A flag that another thread sets under the lock, and a way to wait for it.
+struct Handover {
+    CRITICAL_SECTION lock;
+    CONDITION_VARIABLE changed;
+    bool set;
+};
+
+DWORD WINAPI SetTheFlag(LPVOID argument) {
+    Handover* handover = static_cast<Handover*>(argument);
+    Sleep(50);
+    EnterCriticalSection(&handover->lock);
+    handover->set = true;
+    LeaveCriticalSection(&handover->lock);
+    WakeAllConditionVariableOnAnyWindows(&handover->changed);
+    return 0;
+}
+
+// A waiter on the kit's condition variable, and one that waits as on Windows
+// XP, each sees the flag another thread set, and holds the lock again.
+TEST(VistaImports, WaitUntilAnotherThreadSaysSo) {
+    for (bool polling : {false, true}) {
+        SCOPED_TRACE(polling ? "as on Windows XP" : "the kit's condition variable");
+        Handover handover;
+        InitializeCriticalSection(&handover.lock);
+        InitializeConditionVariableOnAnyWindows(&handover.changed);
+        handover.set = false;
+        HANDLE setter = CreateThread(nullptr, 0, SetTheFlag, &handover, 0, nullptr);
+        ASSERT_TRUE(setter != nullptr) << GetLastError();
+        EnterCriticalSection(&handover.lock);
+        DWORD start = GetTickCount();
+        while (!handover.set && GetTickCount() - start < 10000) {
+            if (polling)
+                WaitByPolling(&handover.lock, 100);
+            else
+                SleepConditionVariableCSOnAnyWindows(&handover.changed, &handover.lock, 100);
+        }
+        EXPECT_TRUE(handover.set);
+        EXPECT_TRUE(TryEnterCriticalSection(&handover.lock)) << "the lock is held by this thread again";
+        LeaveCriticalSection(&handover.lock);
+        LeaveCriticalSection(&handover.lock);
+        WaitForSingleObject(setter, 10000);
+        CloseHandle(setter);
+        DeleteCriticalSection(&handover.lock);
+    }
 }
 
 }  // namespace
