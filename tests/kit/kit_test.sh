@@ -69,13 +69,20 @@ fail() {
 }
 
 # The kit's programs are the Windows test programs that are built, no fewer.
-built=$(sort <"$WINDOWS_TEST_PROGRAMS")
+mapfile -t BUILT < <(sort <"$WINDOWS_TEST_PROGRAMS")
+built=$(printf '%s\n' "${BUILT[@]}")
 listed=$(printf '%s\n' "${PROGRAMS[@]}" | sort)
-[ "$listed" = "$built" ] && echo "ok: the kit lists every Windows test program built:" $listed ||
-    fail "the kit lists $(tr '\n' ' ' <<<"$listed")but the Windows test programs built are $(tr '\n' ' ' <<<"$built")"
-want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt $built | sort)
-[ "$(sort <<<"$UNPACKED")" = "$want" ] && echo "ok: the kit holds the calculator, the runner, its files and those" ||
+if [ "$listed" = "$built" ]; then
+    echo "ok: the kit lists every Windows test program built: ${BUILT[*]}"
+else
+    fail "the kit lists $(tr '\n' ' ' <<<"$listed")but the Windows test programs built are ${BUILT[*]}"
+fi
+want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${BUILT[@]}" | sort)
+if [ "$(sort <<<"$UNPACKED")" = "$want" ]; then
+    echo "ok: the kit holds the calculator, the runner, its files and those"
+else
     fail "the kit holds $(tr '\n' ' ' <<<"$UNPACKED")"
+fi
 
 # run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: its output in $WORK/output,
 # its exit code in $code; a run that takes longer than SECONDS is ended and
@@ -119,6 +126,8 @@ check() {
         sed 's/^/    /' <<<"$shown"
         echo "  in result.txt:"
         sed 's/^/    /' <<<"$written"
+        echo "  each failed assertion, then the end of the output:"
+        grep -a -A6 ': Failure$' "$WORK/output" | head -n 80 | sed 's/^/  | /'
         tail -n 40 "$WORK/output" | sed 's/^/  | /'
     fi
 }
@@ -219,8 +228,11 @@ check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en
 # crashes, the one with a crash's code, the hanging one and its copy. Its
 # error mode only real Windows passes on (the Windows jobs of CI check that).
 told=$(grep -a -c -E '^stand-in started by .*\\kit_runner\.exe, error mode 0x[0-9A-F]{4}$' "$WORK/output")
-[ "$told" = 4 ] && echo "ok: the stand-ins were told they run under the runner" ||
+if [ "$told" = 4 ]; then
+    echo "ok: the stand-ins were told they run under the runner"
+else
     fail "$told of the 4 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
+fi
 wine reg delete "$XP_RUNNER" /f >/dev/null 2>&1
 wine reg delete "$DESKTOP" /v LogPixels /f >/dev/null 2>&1
 # The hanging stand-in's copy leaves a file two seconds after the deadline
@@ -259,6 +271,7 @@ mkdir -p "$ONE_FILE"
 cp "$KIT/run-tests.cmd" "$ONE_FILE/"
 # Each run: the folder, then the command, after a "|".
 started=("$ONE_FILE|run-tests.cmd")
+# shellcheck disable=SC2016 # WinRAR names its folder with a "$"
 for copy in "Temp2_lpg-density-selftest.zip" "{6F9619FF-8B86-D011-B42D-00C04FC964FF}_lpg-density-selftest.zip.9f5" \
     "Temp3_LPG-DENSITY-SELFTEST.ZIP" "7zO8A3B1C2D" 'Rar$EXa5504.12345/lpg-density-selftest'; do
     mkdir -p "$(dirname "$TEMP_FOLDER/$copy")"
