@@ -5,6 +5,8 @@
 // packed in the kit.
 //
 // usage: console_host.exe PROGRAM [ARGUMENT...]
+// Exit codes of its own, from 100: no command (100), no console (101), no
+// handle of it or of NUL (102), the command not started (103).
 #include <windows.h>
 
 #include <string>
@@ -16,7 +18,6 @@ int wmain(int argc, wchar_t** argv) {
     FreeConsole();
     if (!AllocConsole())
         return 101;
-    // A screen buffer tall enough for a whole run, so that no line scrolls away.
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  OPEN_EXISTING, 0, nullptr);
@@ -24,6 +25,7 @@ int wmain(int argc, wchar_t** argv) {
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     if (console == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
         return 102;
+    // A screen buffer tall enough for a whole run, so that no line scrolls away.
     COORD size = {120, 3000};
     SetConsoleScreenBufferSize(console, size);
 
