@@ -7,17 +7,22 @@ rem those programs. This file stays ASCII: cmd reads it in the console's code
 rem page, and the folder's own name comes from %~dp0 alone.
 setlocal
 set "LPG_KIT_FOLDER=%~dp0"
-rem Explorer starts a file of a zip it shows as a folder from a copy, of that
-rem file alone or of the rest too, in a folder inside the temporary folder
-rem named after the zip: "Temp1_kit.zip", "{GUID}_kit.zip.9f5" and others,
-rem each with ".zip" in it. Inside or not is told by the short names, since
-rem %TEMP% may be one; ".zip" by the long name, since a short one may lack it.
+rem Explorer, 7-Zip and WinRAR start a file from inside a zip from a copy, of
+rem that file alone or of the rest too, in a folder inside the temporary
+rem folder, and delete it later: Explorer's named after the zip
+rem ("Temp1_kit.zip", "{GUID}_kit.zip.9f5" and others, each with ".zip" in
+rem it), 7-Zip's "7zO..." and WinRAR's "Rar$EX...". Inside or not is told by
+rem the short names, since %TEMP% may be one, in any case of the letters;
+rem ".zip" by the long name, since a short one may lack it; the archivers'
+rem prefixes by either, since a short name keeps its first letters.
 set "LPG_KIT_SHORT=%~sdp0"
 for %%I in ("%TEMP%\.") do set "LPG_TEMP_SHORT=%%~sfI\"
 call set "LPG_BELOW_TEMP=%%LPG_KIT_SHORT:*%LPG_TEMP_SHORT%=%%"
 set "LPG_IN_TEMP="
 if /i "%LPG_TEMP_SHORT%%LPG_BELOW_TEMP%"=="%LPG_KIT_SHORT%" set "LPG_IN_TEMP=1"
 if defined LPG_IN_TEMP if /i not "%LPG_KIT_FOLDER:.zip=%"=="%LPG_KIT_FOLDER%" goto unpack
+if defined LPG_IN_TEMP if /i "%LPG_BELOW_TEMP:~0,3%"=="7zO" goto unpack
+if defined LPG_IN_TEMP if /i "%LPG_BELOW_TEMP:~0,4%"=="Rar$" goto unpack
 if not exist "%~dp0kit_runner.exe" goto unpack
 rem The runner tells a double-click ("cmd /c" in a window of its own) from a
 rem prompt by this, and waits for a key only after a double-click.
@@ -28,9 +33,10 @@ exit /b %errorlevel%
 :unpack
 echo run-tests.cmd runs only in the unpacked kit, and this is not it:
 echo "%~dp0"
-echo is a folder inside the zip, or kit_runner.exe is missing from it.
-echo Unpack the whole zip first (right-click it, "Extract All..."), then start
-echo run-tests.cmd in the unpacked folder.
+echo is a folder inside the zip (a temporary copy, which Explorer, 7-Zip or
+echo WinRAR deletes with result.txt), or kit_runner.exe is missing from it.
+echo Unpack the whole zip first (right-click it, "Extract All..."; in 7-Zip or
+echo WinRAR "Extract to"), then start run-tests.cmd in the unpacked folder.
 echo.
 echo 0 passed, 1 failed
 rem Started by a double-click, the window would close with the message.

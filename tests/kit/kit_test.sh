@@ -4,29 +4,40 @@
 # folder, so an unpacked kit all the same) and run with cmd in a fresh Wine
 # prefix, with input that is not a console and never ends, so that a run that
 # waited for a key would never end.
+#   - The kit holds the calculator, the runner, its script, its guide, its
+#     list, and exactly the Windows test programs that are built.
 #   - The whole kit, as on a Russian PC (ru_RU.UTF-8) and as on another one
 #     (C.UTF-8): every program of its list passed, exit code 0, and result.txt
 #     holds the same summary. The output and result.txt open with the PC's
 #     facts: the Windows version, the code pages of each locale, the UI
-#     language and the display scale.
+#     language, the display scale, Wine's version and whether it is elevated.
+#   - With its output on a console, as after a double-click, result.txt holds
+#     the whole run too.
+#   - --help and /? print the usage and run nothing; a list that names no
+#     program, or none at all, is a failure.
 #   - Stand-ins that crash, end with a crash's code, hang (with a short
 #     deadline), lack their DLL and skip a case, with the runner told it runs
-#     on Windows XP and the screen at 150 %: exactly the first four fail, each
-#     with its reason (the one without its DLL needs Windows Vista or later);
-#     the skipped case is named; the hanging one's child is ended too.
+#     on Windows XP SP3 and the screen at 110 dpi: exactly the first four
+#     fail, each with its reason (the one without its DLL a fault of the kit);
+#     the skipped case is named; the hanging one's child is ended too; each
+#     was told it runs under the runner.
 #   - The kit without the calculator reports the failure.
-#   - Copied into the temporary folder as Explorer copies a zip's files to
-#     open them, it says to unpack first; unpacked there, it runs.
+#   - Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a
+#     zip's files to open them, it says to unpack first, whatever the case of
+#     the folder's letters; unpacked there, it runs.
 #   - Nothing is written in the folder but result.txt.
-# Each run has a limit a few times its normal length (seconds), so that a
-# run that hangs fails within a minute or two.
+# Each run has a limit a few times its normal length (seconds); the first
+# run over its limit ends the test, so that a run that hangs fails at once.
 # Needs DISPLAY.
 #
-# usage: kit_test.sh KIT.zip CRASH.exe EXIT_CODE.exe HANG.exe MISSING_DLL.exe SKIP.exe
+# usage: kit_test.sh KIT.zip WINDOWS_TEST_PROGRAMS.txt CONSOLE_HOST.exe CRASH.exe EXIT_CODE.exe HANG.exe
+#                    MISSING_DLL.exe SKIP.exe
 set -u
 
 ZIP=$1
-STANDINS=("$2" "$3" "$4" "$5" "$6")
+WINDOWS_TEST_PROGRAMS=$2
+CONSOLE_HOST=$(realpath "$3")
+STANDINS=("$4" "$5" "$6" "$7" "$8")
 WORK=$(mktemp -d)
 . "$(dirname "$0")/../../tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
@@ -57,6 +68,22 @@ fail() {
     status=1
 }
 
+# The kit's programs are the Windows test programs that are built, no fewer.
+mapfile -t BUILT < <(sort <"$WINDOWS_TEST_PROGRAMS")
+built=$(printf '%s\n' "${BUILT[@]}")
+listed=$(printf '%s\n' "${PROGRAMS[@]}" | sort)
+if [ "$listed" = "$built" ]; then
+    echo "ok: the kit lists every Windows test program built: ${BUILT[*]}"
+else
+    fail "the kit lists $(tr '\n' ' ' <<<"$listed")but the Windows test programs built are ${BUILT[*]}"
+fi
+want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${BUILT[@]}" | sort)
+if [ "$(sort <<<"$UNPACKED")" = "$want" ]; then
+    echo "ok: the kit holds the calculator, the runner, its files and those"
+else
+    fail "the kit holds $(tr '\n' ' ' <<<"$UNPACKED")"
+fi
+
 # run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: its output in $WORK/output,
 # its exit code in $code; a run that takes longer than SECONDS is ended and
 # fails.
@@ -68,7 +95,11 @@ run_kit() {
     (cd "$folder" && timeout "$limit" wine cmd /c "$@" <&3 >"$WORK/raw" 2>&1)
     code=$?
     tr -d '\r' <"$WORK/raw" >"$WORK/output"
-    [ "$code" != 124 ] || fail "the run of $* did not end within $limit s"
+    if [ "$code" = 124 ]; then
+        fail "the run of $* did not end within $limit s; its output:"
+        tail -n 20 "$WORK/output" | sed 's/^/  | /'
+        exit 1
+    fi
 }
 # The lines of a file the runner wrote, without the byte order mark and
 # Windows' line ends.
@@ -95,19 +126,21 @@ check() {
         sed 's/^/    /' <<<"$shown"
         echo "  in result.txt:"
         sed 's/^/    /' <<<"$written"
+        echo "  each failed assertion, then the end of the output:"
+        grep -a -A6 ': Failure$' "$WORK/output" | head -n 80 | sed 's/^/  | /'
         tail -n 40 "$WORK/output" | sed 's/^/  | /'
     fi
 }
 # check_facts WHAT WINDOWS_PATTERN ANSI OEM LANGUAGE SCALE: the output and
-# result.txt open with the five lines of facts, each matching.
+# result.txt open with the seven lines of facts, each matching.
 check_facts() {
     local what=$1 file
     local patterns=("^Windows: $2\$" "^ANSI code page: $3\$" "^OEM code page: $4\$" "^UI language: $5\$"
-        "^Display scale: $6\$")
+        "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' '^Elevated: (yes|no)$')
     for file in "$WORK/output" "$KIT/result.txt"; do
-        mapfile -t facts < <(lines "$file" | head -n 5)
+        mapfile -t facts < <(lines "$file" | head -n 7)
         local i ok=1
-        for i in 0 1 2 3 4; do
+        for i in 0 1 2 3 4 5 6; do
             [[ "${facts[i]:-}" =~ ${patterns[i]} ]] || ok=0
         done
         if [ $ok = 1 ]; then
@@ -137,11 +170,47 @@ for locale in ru_RU.UTF-8 C.UTF-8; do
     head -c 3 "$KIT/result.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "result.txt does not start with UTF-8's byte order mark"
 done
 
-# The runner alone is told it runs on Windows XP, on a screen at 150 %.
+# Its output on a console of its own, as after a double-click on
+# run-tests.cmd: result.txt holds all the same.
+rm -f "$KIT/result.txt"
+(cd "$KIT" && timeout 60 wine "$CONSOLE_HOST" cmd /c run-tests.cmd model_test.exe <&3 >"$WORK/raw" 2>/dev/null)
+code=$?
+[ "$code" != 124 ] || { fail "the run on a console did not end within 60 s"; exit 1; }
+tr -d '\r' <"$WORK/raw" >"$WORK/output"
+check "the output on a console" 0 "1 passed, 0 failed"
+
+# --help and /? run nothing and write no result.txt.
+for word in --help /?; do
+    rm -f "$KIT/result.txt"
+    run_kit 30 "$KIT" kit_runner.exe "$word"
+    if [ "$code" = 0 ] && head -n 1 "$WORK/output" | grep -q '^usage: kit_runner.exe \[PROGRAM\.\.\.\]' &&
+        ! grep -q -E '^(====|[0-9]+ passed)' "$WORK/output" && [ ! -e "$KIT/result.txt" ]; then
+        echo "ok: kit_runner.exe $word prints the usage, runs nothing, exit code 0"
+    else
+        fail "kit_runner.exe $word: exit code $code, expected the usage, nothing run and exit code 0"
+        sed 's/^/  | /' "$WORK/output"
+    fi
+done
+
+# A list that names no program, or no list: nothing passed is no pass.
+mv "$KIT/test-programs.txt" "$WORK/"
+run_kit 30 "$KIT" run-tests.cmd
+check "without test-programs.txt" 1 "\
+FAILED  test-programs.txt: missing from this folder; unpack the whole zip again
+0 passed, 1 failed"
+printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$KIT/test-programs.txt"
+run_kit 30 "$KIT" run-tests.cmd
+check "with a test-programs.txt of comments alone" 1 "\
+FAILED  test-programs.txt: names no program; unpack the whole zip again
+0 passed, 1 failed"
+mv "$WORK/test-programs.txt" "$KIT/"
+
+# The runner alone is told it runs on Windows XP, on a screen at 110 dpi,
+# which Windows shows as 115 %.
 XP_RUNNER='HKCU\Software\Wine\AppDefaults\kit_runner.exe'
 DESKTOP='HKCU\Control Panel\Desktop'
 wine reg add "$XP_RUNNER" /v Version /d winxp /f >/dev/null 2>&1
-wine reg add "$DESKTOP" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+wine reg add "$DESKTOP" /v LogPixels /t REG_DWORD /d 110 /f >/dev/null 2>&1
 cp "${STANDINS[@]}" "$KIT/"
 names=()
 for standin in "${STANDINS[@]}"; do names+=("${standin##*/}"); done
@@ -151,10 +220,19 @@ check "stand-ins that crash, end with a crash's code, hang, lack their DLL and s
 FAILED  standin_crash.exe: crashed: exit code 0xC0000005 (access violation)
 FAILED  standin_exit_code.exe: crashed: exit code 0xC0000005 (access violation)
 FAILED  standin_hang.exe: timed out after 5 s (LPG_TEST_DEADLINE)
-FAILED  standin_missing_dll.exe: needs Windows Vista or later: exit code 0xC0000135 (a DLL was not found)
+FAILED  standin_missing_dll.exe: the kit needs something this Windows lacks, a fault of the kit; please send result.txt: exit code 0xC0000135 (a DLL was not found)
 SKIPPED standin_skip.exe: StandIn.NeedsWhatThisPcLacks
 1 passed, 4 failed"
-check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '144 dpi \(150 %\)'
+check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '110 dpi \(115 %\)'
+# Each stand-in that started was told it runs under the runner: the one that
+# crashes, the one with a crash's code, the hanging one and its copy. Its
+# error mode only real Windows passes on (the Windows jobs of CI check that).
+told=$(grep -a -c -E '^stand-in started by .*\\kit_runner\.exe, error mode 0x[0-9A-F]{4}$' "$WORK/output")
+if [ "$told" = 4 ]; then
+    echo "ok: the stand-ins were told they run under the runner"
+else
+    fail "$told of the 4 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
+fi
 wine reg delete "$XP_RUNNER" /f >/dev/null 2>&1
 wine reg delete "$DESKTOP" /v LogPixels /f >/dev/null 2>&1
 # The hanging stand-in's copy leaves a file two seconds after the deadline
@@ -180,30 +258,43 @@ want=$( (echo .; echo ./lpg-density-selftest; printf './lpg-density-selftest/%s\
     fail "the folder holds: $(tr '\n' ' ' <<<"$left")"
 
 # Explorer opens a file of a zip it shows as a folder from a copy in a folder
-# inside the temporary folder named after the zip: the one file alone, or the
-# whole kit, in folders of the shapes that Explorer's versions use. None is an
-# unpacked kit, whether run-tests.cmd or the runner is started.
-TEMP_FOLDER=$(winepath -u "$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+# inside the temporary folder named after the zip, 7-Zip and WinRAR from one
+# of their own names there: the one file alone, or the whole kit, in folders
+# of the shapes they use. None is an unpacked kit, whether run-tests.cmd or
+# the runner is started, and whatever the case of the folders' letters, in
+# the zip's name or in %TEMP%.
+TEMP_WINDOWS=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
+TEMP_FOLDER=$(winepath -u "$TEMP_WINDOWS" 2>/dev/null)
 [ -d "$TEMP_FOLDER" ] || fail "no temporary folder in the prefix: '$TEMP_FOLDER'"
 ONE_FILE="$TEMP_FOLDER/Temp1_lpg-density-selftest.zip/lpg-density-selftest"
 mkdir -p "$ONE_FILE"
 cp "$KIT/run-tests.cmd" "$ONE_FILE/"
-started=("$ONE_FILE run-tests.cmd")
-for copy in "Temp2_lpg-density-selftest.zip" "{6F9619FF-8B86-D011-B42D-00C04FC964FF}_lpg-density-selftest.zip.9f5"; do
+# Each run: the folder, then the command, after a "|".
+started=("$ONE_FILE|run-tests.cmd")
+# shellcheck disable=SC2016 # WinRAR names its folder with a "$"
+for copy in "Temp2_lpg-density-selftest.zip" "{6F9619FF-8B86-D011-B42D-00C04FC964FF}_lpg-density-selftest.zip.9f5" \
+    "Temp3_LPG-DENSITY-SELFTEST.ZIP" "7zO8A3B1C2D" 'Rar$EXa5504.12345/lpg-density-selftest'; do
+    mkdir -p "$(dirname "$TEMP_FOLDER/$copy")"
     cp -r "$KIT" "$TEMP_FOLDER/$copy"
     rm -f "$TEMP_FOLDER/$copy/result.txt"
-    started+=("$TEMP_FOLDER/$copy run-tests.cmd" "$TEMP_FOLDER/$copy kit_runner.exe")
+    started+=("$TEMP_FOLDER/$copy|run-tests.cmd" "$TEMP_FOLDER/$copy|kit_runner.exe")
 done
+# %TEMP% in small letters, the copy's path as the disk has it.
+TEMP_SMALL=$(tr '[:upper:]' '[:lower:]' <<<"$TEMP_WINDOWS")
+started+=("$TEMP_FOLDER/7zO8A3B1C2D|set TEMP=$TEMP_SMALL&& run-tests.cmd"
+    "$TEMP_FOLDER/Temp2_lpg-density-selftest.zip|set TEMP=$TEMP_SMALL&& run-tests.cmd")
 # Each says so itself: the script before it would start the runner.
 declare -A SAYS=([run-tests.cmd]="run-tests.cmd runs only in the unpacked kit" [kit_runner.exe]="This is a folder inside the zip")
 for run in "${started[@]}"; do
-    folder=${run% *} command=${run##* }
-    run_kit 60 "$folder" "$command"
+    folder=${run%%|*} words=${run#*|}
+    command=${words##* }
+    # shellcheck disable=SC2086 # the words of the command, split as cmd would
+    run_kit 60 "$folder" $words
     if [ "$code" = 2 ] && grep -a -q "${SAYS[$command]}" "$WORK/output" && grep -a -q "Unpack the whole zip first" "$WORK/output" &&
         [ ! -e "$folder/result.txt" ]; then
-        echo "ok: $command in ${folder#"$TEMP_FOLDER/"}: says to unpack first, exit code 2"
+        echo "ok: $words in ${folder#"$TEMP_FOLDER/"}: says to unpack first, exit code 2"
     else
-        fail "$command in ${folder#"$TEMP_FOLDER/"}: exit code $code, expected 2, \"${SAYS[$command]}\" and the advice to unpack first"
+        fail "$words in ${folder#"$TEMP_FOLDER/"}: exit code $code, expected 2, \"${SAYS[$command]}\" and the advice to unpack first"
         sed 's/^/  | /' "$WORK/output"
     fi
 done

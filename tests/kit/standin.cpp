@@ -41,9 +41,15 @@ extern "C" __declspec(dllimport) int StandInLibraryFunction();
 #endif
 
 int main(int argc, char** argv) {
+    // What the runner gave it: the path that tells a test it runs under the
+    // runner, and the error mode (before Windows Vista setting it is the way
+    // to read it).
     UINT mode = SetErrorMode(0);
     SetErrorMode(mode);
-    printf("stand-in started, error mode 0x%04X\n", mode);
+    char runner[MAX_PATH * 3] = "";
+    if (!GetEnvironmentVariableA("LPG_KIT_RUNNER", runner, sizeof runner))
+        lstrcpyA(runner, "nobody");
+    printf("stand-in started by %s, error mode 0x%04X\n", runner, mode);
     fflush(stdout);
 #if defined(LPG_STANDIN_CRASH)
     (void)argc;

@@ -68,9 +68,13 @@ static bool IsCalculator(HWND window) {
     return window == Dialog || (!GetWindow(window, GW_OWNER) && GetDlgItem(window, IDC_BUTANE));
 }
 
-// A message box of the calculator: the dialog manager's class, owned by it.
+// A message box of the calculator: the dialog manager's class, owned by it,
+// also by the calculator still being made, not yet known as Dialog, whose
+// start may warn.
 static bool IsMessageBox(HWND window) {
-    return IsDialogClass(window) && !IsCalculator(window) && GetWindow(window, GW_OWNER) == Dialog;
+    HWND owner = GetWindow(window, GW_OWNER);
+    return IsDialogClass(window) && !IsCalculator(window) && owner &&
+           (owner == Dialog || (!IsWindow(Dialog) && IsCalculator(owner)));
 }
 
 // Every box of this thread counts, on screen or not yet: a new box becomes
@@ -138,6 +142,9 @@ static LRESULT CALLBACK WarningHook(int code, WPARAM wParam, LPARAM lParam) {
     } else if (code == HCBT_ACTIVATE && IsDialogClass(box) && !IsCalculator(box)) {
         StartDeadline(box);
         if (IsMessageBox(box)) {
+            // A warning while the calculator is made comes before
+            // CreateDialogParam returns it: it is the dialog under test.
+            Dialog = GetWindow(box, GW_OWNER);
             wchar_t text[256] = L"", title[256] = L"";
             GetDlgItemTextW(box, 0xFFFF, text, 256);
             GetWindowTextW(box, title, 256);

@@ -261,22 +261,21 @@ bool UnderWine() {
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
-typedef UINT(WINAPI* GetErrorModeFunction)();
-
-UINT ErrorMode() {
-    // From Windows Vista on; before it, setting the mode is what tells it.
-    GetErrorModeFunction get = reinterpret_cast<GetErrorModeFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetErrorMode")));
-    if (get)
-        return get();
+// The error mode this program was started with, read before main: GoogleTest
+// sets a mode of its own before the first test runs, without error boxes
+// whatever this program inherited. GetErrorMode is from Windows Vista on;
+// setting the mode, and setting it back, reads it on every Windows.
+UINT ReadErrorMode() {
     UINT mode = SetErrorMode(0);
     SetErrorMode(mode);
     return mode;
 }
+const UINT StartedWithErrorMode = ReadErrorMode();
 
 // Started by the kit's runner, a test program has its error mode: on a
 // tester's PC a crash then ends the program instead of waiting behind
-// Windows' error box, and a missing disk asks nobody. Only Windows can show
+// Windows' error box, a DLL or function that the loader misses ends it before
+// main without its box, and a missing disk asks nobody. Only Windows can show
 // it: Wine passes no error mode on to a program it starts.
 TEST(StartedByTheKit, HasTheRunnersErrorModeWithoutErrorBoxes) {
     if (UnderWine())
@@ -284,8 +283,7 @@ TEST(StartedByTheKit, HasTheRunnersErrorModeWithoutErrorBoxes) {
     if (GetEnvironmentVariableW(L"LPG_KIT_RUNNER", nullptr, 0) == 0)
         GTEST_SKIP() << "not started by the kit's runner";
     const UINT withoutBoxes = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX;
-    UINT mode = ErrorMode();
-    EXPECT_EQ(mode & withoutBoxes, withoutBoxes) << "error mode " << mode;
+    EXPECT_EQ(StartedWithErrorMode & withoutBoxes, withoutBoxes) << "started with error mode " << StartedWithErrorMode;
 }
 
 DWORD WINAPI Idle(LPVOID) {

@@ -1,0 +1,188 @@
+// The PC's facts, which the report opens with: what the results depend on,
+// as Windows itself tells it. What a later Windows than XP answers is looked
+// up at run time, with a way on without it.
+#include "runner.h"
+
+#include <cstring>
+
+typedef LONG(WINAPI* RtlGetVersionFunction)(OSVERSIONINFOEXW*);
+typedef BOOL(WINAPI* IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
+typedef BOOL(WINAPI* IsWow64ProcessFunction)(HANDLE, BOOL*);
+typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
+typedef int(WINAPI* LCIDToLocaleNameFunction)(LCID, wchar_t*, int, DWORD);
+typedef const char*(CDECL* WineGetVersionFunction)();
+
+template <typename Function>
+static Function Find(const wchar_t* dll, const char* name) {
+    HMODULE module = GetModuleHandleW(dll);
+    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
+}
+
+// The version Windows runs as. GetVersionEx answers, from Windows 8.1 on,
+// with the newest version the manifest declares.
+OSVERSIONINFOEXW RunningWindows() {
+    OSVERSIONINFOEXW version = {};
+    version.dwOSVersionInfoSize = sizeof version;
+    RtlGetVersionFunction get = Find<RtlGetVersionFunction>(L"ntdll.dll", "RtlGetVersion");
+    if (!get || get(&version) != 0)
+        version.dwMajorVersion = 0;
+    return version;
+}
+
+// The processor Windows runs on, and how a 32-bit x86 program runs there.
+struct Machine {
+    std::wstring windows;
+    std::wstring programs;
+    bool wow64;
+};
+
+static std::wstring MachineName(USHORT machine) {
+    switch (machine) {
+        case IMAGE_FILE_MACHINE_I386:
+            return L"x86";
+        case IMAGE_FILE_MACHINE_AMD64:
+            return L"x64";
+        case IMAGE_FILE_MACHINE_ARM64:
+            return L"ARM64";
+        case IMAGE_FILE_MACHINE_IA64:
+            return L"IA64";
+        default:
+            return L"machine " + Hex(machine);
+    }
+}
+
+static Machine ThisMachine() {
+    HANDLE self = GetCurrentProcess();
+    // From Windows 10 1709 on; the one answer that tells ARM64 from x64.
+    IsWow64Process2Function wow64Process2 = Find<IsWow64Process2Function>(L"kernel32.dll", "IsWow64Process2");
+    USHORT process = 0, native = 0;
+    if (wow64Process2 && wow64Process2(self, &process, &native)) {
+        if (process == IMAGE_FILE_MACHINE_UNKNOWN)
+            return {MachineName(native), L"native", false};
+        return {MachineName(native), native == IMAGE_FILE_MACHINE_AMD64 ? L"WOW64" : L"WOW64 emulation", true};
+    }
+    // From Windows XP SP2 on; without it there is no 64-bit Windows.
+    IsWow64ProcessFunction wow64Process = Find<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
+    BOOL wow64 = FALSE;
+    if (!wow64Process || !wow64Process(self, &wow64) || !wow64)
+        return {L"x86", L"native", false};
+    GetNativeSystemInfoFunction nativeInfo = Find<GetNativeSystemInfoFunction>(L"kernel32.dll", "GetNativeSystemInfo");
+    SYSTEM_INFO info = {};
+    if (nativeInfo)
+        nativeInfo(&info);
+    switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_AMD64:
+            return {L"x64", L"WOW64", true};
+        case PROCESSOR_ARCHITECTURE_IA64:
+            return {L"IA64", L"WOW64 emulation", true};
+        default:
+            return {L"processor architecture " + Number(info.wProcessorArchitecture), L"WOW64", true};
+    }
+}
+
+// A text value of the key that names the Windows release, from its 64-bit
+// view where there is one.
+static std::wstring CurrentVersionValue(const wchar_t* name, bool wow64) {
+    HKEY key;
+    REGSAM access = KEY_QUERY_VALUE | (wow64 ? KEY_WOW64_64KEY : 0);
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0, access, &key) !=
+        ERROR_SUCCESS)
+        return std::wstring();
+    wchar_t value[64] = L"";
+    DWORD type = 0, size = sizeof value - sizeof value[0];
+    LONG result = RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || type != REG_SZ)
+        return std::wstring();
+    value[size / sizeof value[0]] = L'\0';
+    return value;
+}
+
+// The service pack up to Windows 7, the release ("22H2", "1809") from
+// Windows 10 on.
+static std::wstring Release(const OSVERSIONINFOEXW& version, bool wow64) {
+    if (version.szCSDVersion[0])
+        return version.szCSDVersion;
+    std::wstring release = CurrentVersionValue(L"DisplayVersion", wow64);
+    return release.empty() ? CurrentVersionValue(L"ReleaseId", wow64) : release;
+}
+
+static std::wstring LocaleInfo(LCID locale, LCTYPE type) {
+    wchar_t text[LOCALE_NAME_MAX_LENGTH] = L"";
+    return GetLocaleInfoW(locale, type, text, LOCALE_NAME_MAX_LENGTH) ? text : L"";
+}
+
+// The language of Windows' own menus and dialogs, as "ru-RU": not the
+// formats' (GetUserDefaultLangID), which the tester sets in the Control Panel
+// apart from it.
+static std::wstring UiLanguage() {
+    LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+    // From Windows Vista on.
+    LCIDToLocaleNameFunction toName = Find<LCIDToLocaleNameFunction>(L"kernel32.dll", "LCIDToLocaleName");
+    wchar_t name[LOCALE_NAME_MAX_LENGTH];
+    if (toName && toName(locale, name, LOCALE_NAME_MAX_LENGTH, 0))
+        return name;
+    return LocaleInfo(locale, LOCALE_SISO639LANGNAME) + L"-" + LocaleInfo(locale, LOCALE_SISO3166CTRYNAME);
+}
+
+// The screen's logical DPI as this program sees it: as DPI-aware as the
+// calculator, by the same manifest.
+static DWORD ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+    if (screen)
+        ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 0;
+}
+
+// Wine's version when this is Wine: its ntdll alone has wine_get_version.
+static std::wstring WineVersion() {
+    WineGetVersionFunction get = Find<WineGetVersionFunction>(L"ntdll.dll", "wine_get_version");
+    if (!get)
+        return L"no";
+    const char* version = get();
+    return version && *version ? Wide(version, strlen(version)) : L"yes, of an unknown version";
+}
+
+// Whether this program has an administrator's rights. From Windows Vista on
+// the token says whether it is elevated; before, an administrator's programs
+// always are, and the token's groups tell.
+static std::wstring Elevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+        return L"unknown: " + SystemMessage(GetLastError());
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    BOOL known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    CloseHandle(token);
+    if (known)
+        return elevation.TokenIsElevated ? L"yes" : L"no";
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    BOOL member = FALSE;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &administrators))
+        return L"unknown: " + SystemMessage(GetLastError());
+    BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
+    FreeSid(administrators);
+    if (!asked)
+        return L"unknown: " + SystemMessage(GetLastError());
+    return member ? L"yes" : L"no";
+}
+
+void ShowFacts(Output& output, const OSVERSIONINFOEXW& version) {
+    Machine machine = ThisMachine();
+    std::wstring windows =
+        Number(version.dwMajorVersion) + L"." + Number(version.dwMinorVersion) + L"." + Number(version.dwBuildNumber);
+    std::wstring release = Release(version, machine.wow64);
+    if (!release.empty())
+        windows += L" " + release;
+    Line(output, L"Windows: " + windows + L" (" + machine.windows + L", " + machine.programs + L")");
+    Line(output, L"ANSI code page: " + Number(GetACP()));
+    Line(output, L"OEM code page: " + Number(GetOEMCP()));
+    Line(output, L"UI language: " + UiLanguage());
+    DWORD dpi = ScreenDpi();
+    Line(output, L"Display scale: " + Number(dpi) + L" dpi (" + Number(ScalePercent(dpi)) + L" %)");
+    Line(output, L"Wine: " + WineVersion());
+    Line(output, L"Elevated: " + Elevated());
+}

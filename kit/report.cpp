@@ -1,0 +1,150 @@
+// The runner's report: each line to the console, or to whatever stdout is,
+// and to result.txt beside the runner (UTF-8 with a byte order mark, so that
+// Notepad on every Windows reads it).
+#include "runner.h"
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty())
+        return std::string();
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], size, nullptr, nullptr);
+    return bytes;
+}
+
+std::wstring Wide(const char* bytes, size_t size) {
+    if (size == 0)
+        return std::wstring();
+    int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), nullptr, 0);
+    std::wstring text(count, L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), &text[0], count);
+    return text;
+}
+
+static void WriteAll(HANDLE handle, const char* bytes, size_t size) {
+    while (size > 0) {
+        DWORD written = 0;
+        if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr) || written == 0)
+            return;
+        bytes += written;
+        size -= written;
+    }
+}
+
+Output StandardOutput() {
+    Output output = {GetStdHandle(STD_OUTPUT_HANDLE), false, INVALID_HANDLE_VALUE, std::string()};
+    DWORD mode = 0;
+    output.outIsConsole = GetConsoleMode(output.out, &mode) != 0;
+    return output;
+}
+
+// 0 once result.txt is made and holds its byte order mark, else the error.
+DWORD OpenResult(Output& output, const std::wstring& path) {
+    output.file = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output.file == INVALID_HANDLE_VALUE)
+        return GetLastError();
+    WriteAll(output.file, "\xEF\xBB\xBF", 3);
+    return 0;
+}
+
+void CloseResult(Output& output) {
+    if (output.file != INVALID_HANDLE_VALUE)
+        CloseHandle(output.file);
+    output.file = INVALID_HANDLE_VALUE;
+}
+
+// The bytes go unchanged to result.txt and to a redirected stdout; a console
+// gets them as UTF-16, so that any letter shows whatever its code page.
+void Emit(Output& output, const char* bytes, size_t size) {
+    if (output.file != INVALID_HANDLE_VALUE)
+        WriteAll(output.file, bytes, size);
+    if (!output.outIsConsole) {
+        WriteAll(output.out, bytes, size);
+        return;
+    }
+    output.pending.append(bytes, size);
+    size_t whole = WholeUtf8(output.pending);
+    std::wstring text = Wide(output.pending.data(), whole);
+    output.pending.erase(0, whole);
+    DWORD written = 0;
+    if (!text.empty())
+        WriteConsoleW(output.out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+void Line(Output& output, const std::wstring& text) {
+    std::string bytes = Utf8(text + L"\r\n");
+    Emit(output, bytes.data(), bytes.size());
+}
+
+std::wstring SystemMessage(DWORD error) {
+    wchar_t* text = nullptr;
+    std::wstring message = L"Windows error " + Number(error);
+    if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr) &&
+        text) {
+        std::wstring said = text;
+        LocalFree(text);
+        while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' '))
+            said.pop_back();
+        message += L": " + said;
+    }
+    return message;
+}
+
+std::wstring Environment(const wchar_t* name) {
+    wchar_t buffer[4096];
+    DWORD size = GetEnvironmentVariableW(name, buffer, sizeof buffer / sizeof buffer[0]);
+    if (size == 0 || size >= sizeof buffer / sizeof buffer[0])
+        return std::wstring();
+    return std::wstring(buffer, size);
+}
+
+typedef DWORD(WINAPI* ConsoleProcessListFunction)(LPDWORD, DWORD);
+
+// True when this run has a console window of its own that closes when it
+// ends: run-tests.cmd double-clicked in Explorer ("cmd.exe /c ..." in a new
+// console shared by cmd and the runner alone), or the runner itself
+// double-clicked. A prompt (cmd, PowerShell, a terminal) shares its console
+// with the shell, and a script or a service gives input that is not a console;
+// neither waits.
+static bool HasOwnWindow() {
+    DWORD mode = 0;
+    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
+        return false;
+    // From Windows XP on; without it there is no telling, and no waiting.
+    ConsoleProcessListFunction list = reinterpret_cast<ConsoleProcessListFunction>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetConsoleProcessList")));
+    if (!list)
+        return false;
+    DWORD ids[4];
+    DWORD count = list(ids, 4);
+    if (count == 1)
+        return true;
+    // A prompt in which run-tests.cmd was typed runs it itself, and also
+    // counts two; only a cmd started for one command ends with it.
+    return count == 2 && RunsOneCommand(Environment(L"LPG_KIT_CMDLINE"));
+}
+
+void WaitForKey(Output& output) {
+    if (!HasOwnWindow())
+        return;
+    Line(output, L"");
+    std::string prompt = "Press any key to close this window.";
+    output.file = INVALID_HANDLE_VALUE;  // the prompt is no part of the result
+    Emit(output, prompt.data(), prompt.size());
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD got = 0;
+        if (!ReadConsoleInputW(input, &record, 1, &got) || got == 0)
+            return;
+        if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown)
+            continue;
+        WORD key = record.Event.KeyEvent.wVirtualKeyCode;
+        if (key != VK_SHIFT && key != VK_CONTROL && key != VK_MENU)
+            return;
+    }
+}

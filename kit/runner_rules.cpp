@@ -1,0 +1,238 @@
+#include "runner_rules.h"
+
+namespace {
+
+// Letters of the Latin alphabet folded: every word the runner looks for is
+// ASCII, and the rest of a path is compared as Windows gave it.
+wchar_t FoldAscii(wchar_t c) {
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+std::wstring FoldedAscii(std::wstring text) {
+    for (wchar_t& c : text)
+        c = FoldAscii(c);
+    return text;
+}
+
+bool StartsWith(const std::wstring& text, const std::wstring& start) {
+    return text.compare(0, start.size(), start) == 0;
+}
+
+const wchar_t* ExceptionName(uint32_t code) {
+    switch (code) {
+        case 0xC0000005:
+            return L"access violation";
+        case 0xC000001D:
+            return L"illegal instruction";
+        case 0xC0000094:
+            return L"integer division by zero";
+        case 0xC00000FD:
+            return L"stack overflow";
+        case 0xC0000135:
+            return L"a DLL was not found";
+        case 0xC0000139:
+            return L"an entry point was not found";
+        case 0xC000007B:
+            return L"not a valid program for this Windows";
+        case 0xC0000142:
+            return L"a DLL failed to start";
+        case 0xC000013A:
+            return L"ended by Ctrl+C";
+        case 0xC0000374:
+            return L"heap corruption";
+        case 0xC0000409:
+            return L"fast fail, for example a broken stack";
+        case 0x80000003:
+            return L"breakpoint";
+        default:
+            return nullptr;
+    }
+}
+
+const uint32_t STATUS_DLL_MISSING = 0xC0000135;
+const uint32_t STATUS_ENTRY_POINT_MISSING = 0xC0000139;
+
+}  // namespace
+
+std::vector<std::wstring> Usage() {
+    return {
+        L"usage: kit_runner.exe [PROGRAM...]",
+        L"Runs each test program named (\".exe\" may be left out), or else those of",
+        L"test-programs.txt beside it, in that order, each with a deadline. Shows their",
+        L"output, writes it all to result.txt beside itself (UTF-8), and ends with the",
+        L"line \"N passed, M failed\". Exit code 0 only when every program passed.",
+        L"  LPG_TEST_DEADLINE=SECONDS  the deadline per program, 1 to " + Number(MAX_DEADLINE_SECONDS) + L" (default " +
+            Number(DEFAULT_DEADLINE_SECONDS) + L")",
+        L"  --help, /?                 this text; nothing is run",
+        L"A tester starts run-tests.cmd, which starts this program.",
+    };
+}
+
+bool AsksForHelp(const std::wstring& argument) {
+    std::wstring word = FoldedAscii(argument);
+    return word == L"--help" || word == L"-h" || word == L"/?" || word == L"-?" || word == L"/h";
+}
+
+std::wstring Number(unsigned long value) {
+    std::wstring digits;
+    do {
+        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
+        value /= 10;
+    } while (value != 0);
+    return digits;
+}
+
+std::wstring Hex(uint32_t value) {
+    std::wstring text = L"0x";
+    for (int shift = 28; shift >= 0; shift -= 4)
+        text += L"0123456789ABCDEF"[(value >> shift) & 0xF];
+    return text;
+}
+
+// Seconds from LPG_TEST_DEADLINE, or 0 when it is not a number of seconds.
+unsigned long ParseSeconds(const std::wstring& text) {
+    if (text.empty() || text.size() > 7)
+        return 0;
+    unsigned long seconds = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9')
+            return 0;
+        seconds = seconds * 10 + static_cast<unsigned long>(c - L'0');
+    }
+    return seconds <= MAX_DEADLINE_SECONDS ? seconds : 0;
+}
+
+// Length of the longest start of bytes that ends on a whole UTF-8 sequence.
+size_t WholeUtf8(const std::string& bytes) {
+    size_t end = bytes.size();
+    for (size_t back = 1; back <= 3 && back <= end; ++back) {
+        unsigned char c = static_cast<unsigned char>(bytes[end - back]);
+        if ((c & 0xC0) == 0x80)
+            continue;  // a continuation byte: look further back for its lead
+        size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back ? end - back : end;
+    }
+    return end;
+}
+
+// The names in the list file: one a line, blank lines and "#" comments left
+// out. Notepad may have saved it with a byte order mark.
+std::vector<std::string> ListedNames(const std::string& bytes) {
+    std::vector<std::string> names;
+    size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        if (!line.empty() && line[0] != '#')
+            names.push_back(line);
+    }
+    return names;
+}
+
+// GoogleTest marks each case that skipped itself "[  SKIPPED ] Suite.Name (N ms)"
+// and lists them again at the end; "[  SKIPPED ] 2 tests, listed below:" heads
+// that list.
+void NoteSkipped(const std::string& line, std::vector<std::string>& skipped) {
+    const std::string tag = "[  SKIPPED ] ";
+    if (line.compare(0, tag.size(), tag) != 0)
+        return;
+    std::string name = line.substr(tag.size());
+    name = name.substr(0, name.find(' '));
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return;
+    for (const std::string& known : skipped)
+        if (known == name)
+            return;
+    skipped.push_back(name);
+}
+
+// Whether the command line of cmd has /C (or its other name /R): cmd was
+// started to run one command and ends after it.
+bool RunsOneCommand(const std::wstring& commandLine) {
+    size_t i = 0;
+    while (i < commandLine.size()) {
+        while (i < commandLine.size() && commandLine[i] == L' ')
+            ++i;
+        size_t end = commandLine.find(L' ', i);
+        if (end == std::wstring::npos)
+            end = commandLine.size();
+        std::wstring word = FoldedAscii(commandLine.substr(i, end - i));
+        if (word == L"/c" || word == L"/r")
+            return true;
+        i = end;
+    }
+    return false;
+}
+
+// The kit's programs import only what Windows XP SP3 has, which a host test
+// holds them to: on an older Windows a program may lack a DLL or a function of
+// it, on XP SP3 and later that is a fault of the kit. A Windows whose version
+// could not be read (0) is not blamed.
+bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned servicePack) {
+    if (major == 0)
+        return false;
+    return major < 5 || (major == 5 && minor == 0) || (major == 5 && minor == 1 && servicePack < 3);
+}
+
+// Why a program failed, in words. systemMessage says why it could not be
+// started.
+std::wstring Reason(const Run& run,
+                    unsigned long deadlineSeconds,
+                    const std::wstring& systemMessage,
+                    bool olderThanKit) {
+    switch (run.outcome) {
+        case Outcome::PASSED:
+            return L"passed";
+        case Outcome::MISSING:
+            return L"missing from this folder";
+        case Outcome::NOT_STARTED:
+            return L"could not be started: " + systemMessage;
+        case Outcome::TIMED_OUT:
+            return L"timed out after " + Number(deadlineSeconds) + L" s (LPG_TEST_DEADLINE)";
+        case Outcome::EXIT_CODE:
+            break;
+    }
+    // Exit codes from 0x80000000 up are exception and status codes, read in hex.
+    if (run.code < 0x80000000)
+        return L"exit code " + Number(run.code);
+    const wchar_t* name = ExceptionName(run.code);
+    std::wstring code = L"exit code " + Hex(run.code) + (name ? L" (" + std::wstring(name) + L")" : L"");
+    if (run.code == STATUS_DLL_MISSING || run.code == STATUS_ENTRY_POINT_MISSING) {
+        if (olderThanKit)
+            return L"needs Windows XP SP3 or later: " + code;
+        return L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt: " + code;
+    }
+    return L"crashed: " + code;
+}
+
+// The scale Windows' display settings show for a logical DPI, to the nearest
+// whole percent as its custom scaling takes it: 96 dpi is 100 %, 120 is 125 %,
+// 144 is 150 %, and 110 (a custom 115 %) is 115 %, not 114.
+unsigned long ScalePercent(unsigned long dpi) {
+    return (dpi * 100 + 48) / 96;
+}
+
+// A folder that an archiver made in the temporary folder (temp, which ends
+// with a backslash) to start a file from inside an archive, and deletes once
+// it is done: Explorer's are named after the zip ("Temp1_kit.zip",
+// "{GUID}_kit.zip.9f5"), 7-Zip's "7zO" and WinRAR's "Rar$EX" (or "Rar$DI")
+// and a few letters and digits. A kit unpacked anywhere else in the
+// temporary folder is a kit like any other. Both paths come in their long
+// form, their case folded alike.
+bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder) {
+    if (temp.empty() || temp.back() != L'\\')
+        return false;
+    std::wstring below = FoldedAscii(folder), within = FoldedAscii(temp);
+    if (below.size() <= within.size() || !StartsWith(below, within))
+        return false;
+    below.erase(0, within.size());
+    if (StartsWith(below, L"7zo") || StartsWith(below, L"rar$"))
+        return true;
+    // Inside a folder of the copy, wherever its name has ".zip".
+    return below.find(L".zip") != std::wstring::npos;
+}

@@ -1,0 +1,45 @@
+// What the kit's runner decides without asking Windows: the words of its
+// report, the reading of its inputs, the rules for where it may run. Portable,
+// so that the host tests try each rule through tables of cases.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+const unsigned long DEFAULT_DEADLINE_SECONDS = 600;
+// Longest deadline whose milliseconds still fit GetTickCount's differences.
+const unsigned long MAX_DEADLINE_SECONDS = 2000000;
+
+// What the runner says to --help, one line a string.
+std::vector<std::wstring> Usage();
+bool AsksForHelp(const std::wstring& argument);
+
+std::wstring Number(unsigned long value);
+std::wstring Hex(uint32_t value);
+
+unsigned long ParseSeconds(const std::wstring& text);
+size_t WholeUtf8(const std::string& bytes);
+std::vector<std::string> ListedNames(const std::string& bytes);
+void NoteSkipped(const std::string& line, std::vector<std::string>& skipped);
+bool RunsOneCommand(const std::wstring& commandLine);
+
+enum class Outcome { PASSED, MISSING, NOT_STARTED, EXIT_CODE, TIMED_OUT };
+
+struct Run {
+    Outcome outcome;
+    uint32_t code;                     // the exit code, or the error of CreateProcess
+    std::vector<std::string> skipped;  // GoogleTest cases that skipped themselves
+    bool inJob;                        // false: on a timeout only the program itself was ended
+    unsigned long leftRunning;         // processes still in its job when it ended
+};
+
+bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned servicePack);
+std::wstring Reason(const Run& run,
+                    unsigned long deadlineSeconds,
+                    const std::wstring& systemMessage,
+                    bool olderThanKit);
+
+unsigned long ScalePercent(unsigned long dpi);
+bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder);

@@ -1,0 +1,235 @@
+// The kit runner's rules, each through a table of cases: what it reads from
+// its inputs, the words it reports, and where it refuses to run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runner_rules.h"
+
+namespace {
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+TEST(RunnerRules, AsksForHelp) {
+    for (const wchar_t* word : {L"--help", L"/?", L"-h", L"-?", L"/h", L"--HELP", L"/H"})
+        EXPECT_TRUE(AsksForHelp(word)) << Narrow(word);
+    for (const wchar_t* word : {L"", L"help", L"model_test", L"--help.exe", L"/??", L"-help"})
+        EXPECT_FALSE(AsksForHelp(word)) << Narrow(word);
+}
+
+TEST(RunnerRules, UsageNamesItsOptions) {
+    std::wstring usage;
+    for (const std::wstring& line : Usage())
+        usage += line + L"\n";
+    EXPECT_EQ(usage.compare(0, 35, L"usage: kit_runner.exe [PROGRAM...]\n"), 0) << Narrow(usage);
+    for (const wchar_t* word : {L"LPG_TEST_DEADLINE", L"--help", L"/?", L"result.txt", L"test-programs.txt", L"600"})
+        EXPECT_NE(usage.find(word), std::wstring::npos) << Narrow(word);
+}
+
+TEST(RunnerRules, ParseSeconds) {
+    const struct {
+        const wchar_t* text;
+        unsigned long seconds;
+    } cases[] = {
+        {L"1", 1},        {L"600", 600},
+        {L"0600", 600},   {L"2000000", 2000000},
+        {L"2000001", 0},  {L"9999999", 0},
+        {L"10000000", 0}, {L"0", 0},
+        {L"", 0},         {L"-5", 0},
+        {L"+5", 0},       {L" 5", 0},
+        {L"5 ", 0},       {L"5s", 0},
+        {L"1e3", 0},      {L"\x0661\x0662", 0},  // Arabic-Indic digits are no number here
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseSeconds(c.text), c.seconds) << Narrow(c.text);
+}
+
+TEST(RunnerRules, WholeUtf8) {
+    const struct {
+        const char* bytes;
+        size_t whole;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\xD0", 0},               // the lead of "П" alone
+        {"\xD0\x9F", 2},           // "П"
+        {"a\xD0\x9F\xD1", 3},      // "аП" and the lead of "р"
+        {"\xE2\x82", 0},           // two of the three bytes of "€"
+        {"\xE2\x82\xAC", 3},       // "€"
+        {"x\xF0\x9F\x98", 1},      // three of the four bytes of an emoji
+        {"x\xF0\x9F\x98\x80", 5},  // the whole emoji
+        {"\x80\x80\x80\x80", 4},   // stray continuation bytes go out as they are
+        {"ok\r\n", 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeUtf8(c.bytes), c.whole) << testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(RunnerRules, ListedNames) {
+    const struct {
+        const char* bytes;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"", {}},
+        {"# only a comment\n", {}},
+        {"# a comment\r\n\r\n   \r\n", {}},
+        {"a.exe\nb.exe\n", {"a.exe", "b.exe"}},
+        {"a.exe\r\nb.exe", {"a.exe", "b.exe"}},
+        {"\xEF\xBB\xBF"
+         "a.exe\r\n",
+         {"a.exe"}},
+        {"a.exe  \r\n#b.exe\n\nc.exe\n", {"a.exe", "c.exe"}},
+        {"my test.exe\n", {"my test.exe"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListedNames(c.bytes), c.names) << testing::PrintToString(std::string(c.bytes));
+}
+
+TEST(RunnerRules, NoteSkipped) {
+    std::vector<std::string> skipped;
+    const char* lines[] = {
+        "[ RUN      ] A.One",
+        "[  SKIPPED ] A.One (0 ms)",
+        "[  SKIPPED ] B.Two (12 ms)",
+        "[  SKIPPED ] 2 tests, listed below:",
+        "[  SKIPPED ] A.One",
+        "[  SKIPPED ] B.Two",
+        "[  SKIPPED ] ",
+        " [  SKIPPED ] C.Three (0 ms)",
+        "[  SKIPPED] C.Four (0 ms)",
+        "[       OK ] D.Five (0 ms)",
+    };
+    for (const char* line : lines)
+        NoteSkipped(line, skipped);
+    EXPECT_EQ(skipped, (std::vector<std::string>{"A.One", "B.Two"}));
+}
+
+TEST(RunnerRules, RunsOneCommand) {
+    const struct {
+        const wchar_t* commandLine;
+        bool once;
+    } cases[] = {
+        {L"C:\\Windows\\system32\\cmd.exe /c C:\\kit\\run-tests.cmd ", true},
+        {L"C:\\Windows\\system32\\cmd.exe /C C:\\kit\\run-tests.cmd", true},
+        {L"cmd /R run-tests.cmd", true},
+        {L"cmd.exe  /c  run-tests.cmd", true},
+        {L"C:\\Windows\\system32\\cmd.exe", false},
+        {L"cmd /k run-tests.cmd", false},
+        {L"cmd /cx", false},
+        {L"C:\\c /x\\cmd.exe", false},
+        {L"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RunsOneCommand(c.commandLine), c.once) << Narrow(c.commandLine);
+}
+
+TEST(RunnerRules, OlderThanTheKit) {
+    const struct {
+        unsigned long major, minor;
+        unsigned servicePack;
+        bool older;
+    } cases[] = {
+        {4, 0, 6, true},  {5, 0, 4, true},  {5, 1, 0, true},  {5, 1, 2, true},   {5, 1, 3, false},
+        {5, 2, 0, false}, {6, 0, 0, false}, {6, 1, 1, false}, {10, 0, 0, false}, {0, 0, 0, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OlderThanTheKit(c.major, c.minor, c.servicePack), c.older)
+            << c.major << "." << c.minor << " SP" << c.servicePack;
+}
+
+TEST(RunnerRules, Reason) {
+    const std::wstring notFound = L"Windows error 2: The system cannot find the file specified.";
+    const std::wstring kitFault =
+        L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt: ";
+    const struct {
+        Outcome outcome;
+        uint32_t code;
+        bool older;
+        std::wstring reason;
+    } cases[] = {
+        {Outcome::PASSED, 0, false, L"passed"},
+        {Outcome::MISSING, 0, false, L"missing from this folder"},
+        {Outcome::NOT_STARTED, 2, false, L"could not be started: " + notFound},
+        {Outcome::TIMED_OUT, 0, false, L"timed out after 5 s (LPG_TEST_DEADLINE)"},
+        {Outcome::EXIT_CODE, 1, false, L"exit code 1"},
+        {Outcome::EXIT_CODE, 0x7FFFFFFF, false, L"exit code 2147483647"},
+        {Outcome::EXIT_CODE, 0x80000000, false, L"crashed: exit code 0x80000000"},
+        {Outcome::EXIT_CODE, 0x80000003, false, L"crashed: exit code 0x80000003 (breakpoint)"},
+        {Outcome::EXIT_CODE, 0xC0000005, true, L"crashed: exit code 0xC0000005 (access violation)"},
+        {Outcome::EXIT_CODE, 0xC00000FD, false, L"crashed: exit code 0xC00000FD (stack overflow)"},
+        {Outcome::EXIT_CODE, 0xC0000409, false,
+         L"crashed: exit code 0xC0000409 (fast fail, for example a broken stack)"},
+        {Outcome::EXIT_CODE, 0xE06D7363, false, L"crashed: exit code 0xE06D7363"},
+        {Outcome::EXIT_CODE, 0xC0000135, false, kitFault + L"exit code 0xC0000135 (a DLL was not found)"},
+        {Outcome::EXIT_CODE, 0xC0000139, false, kitFault + L"exit code 0xC0000139 (an entry point was not found)"},
+        {Outcome::EXIT_CODE, 0xC0000135, true,
+         L"needs Windows XP SP3 or later: exit code 0xC0000135 (a DLL was not found)"},
+        {Outcome::EXIT_CODE, 0xC0000139, true,
+         L"needs Windows XP SP3 or later: exit code 0xC0000139 (an entry point was not found)"},
+        {Outcome::EXIT_CODE, 0xC000007B, true, L"crashed: exit code 0xC000007B (not a valid program for this Windows)"},
+    };
+    for (const auto& c : cases) {
+        ::Run run = {c.outcome, c.code, {}, true, 0};
+        EXPECT_EQ(Narrow(Reason(run, 5, notFound, c.older)), Narrow(c.reason));
+    }
+}
+
+TEST(RunnerRules, ScalePercentAsWindowsShowsIt) {
+    const struct {
+        unsigned long dpi, percent;
+    } cases[] = {
+        {96, 100},  {120, 125}, {144, 150}, {168, 175}, {192, 200}, {240, 250},
+        {288, 300}, {384, 400}, {480, 500}, {110, 115},  // 114.58: Windows' custom 115 %
+        {97, 101},  {108, 113}, {132, 138}, {100, 104}, {72, 75},   {0, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ScalePercent(c.dpi), c.percent) << c.dpi << " dpi";
+}
+
+TEST(RunnerRules, InTemporaryCopy) {
+    const std::wstring temp = L"c:\\users\\тестер\\appdata\\local\\temp\\";
+    const struct {
+        std::wstring temp, folder;
+        bool copy;
+    } cases[] = {
+        // Explorer's copies, named after the zip.
+        {temp, temp + L"temp1_lpg-density-selftest.zip\\lpg-density-selftest\\", true},
+        {temp, temp + L"{6f9619ff-8b86-d011-b42d-00c04fc964ff}_lpg-density-selftest.zip.9f5\\", true},
+        {temp, temp + L"Temp3_LPG-DENSITY-SELFTEST.ZIP\\lpg-density-selftest\\", true},
+        // 7-Zip's and WinRAR's.
+        {temp, temp + L"7zo8a3b1c2d\\", true},
+        {temp, temp + L"7zO8A3B1C2D\\lpg-density-selftest\\", true},
+        {temp, temp + L"rar$exa5504.12345\\lpg-density-selftest\\", true},
+        {temp, temp + L"Rar$EXa5504.12345\\", true},
+        {temp, temp + L"Rar$DIa1234.5678\\", true},
+        // Unpacked in the temporary folder, or elsewhere: a kit.
+        {temp, temp + L"unpacked here\\", false},
+        {temp, temp + L"lpg-density-selftest\\", false},
+        {temp, temp + L"my7zo\\", false},
+        {temp, temp, false},
+        {temp, L"c:\\users\\тестер\\desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
+        {temp, L"c:\\users\\тестер\\desktop\\7zo8a3b1c2d\\", false},
+        {temp, L"d:\\rar$exa5504.12345\\", false},
+        {temp, L"c:\\users\\тестер\\appdata\\local\\temporary\\7zo8a3b1c2d\\", false},
+        // The temporary folder compared in any case of its letters.
+        {L"C:\\USERS\\TESTER\\APPDATA\\LOCAL\\TEMP\\", L"c:\\users\\tester\\appdata\\local\\temp\\7zo1\\", true},
+        {L"c:\\users\\tester\\appdata\\local\\temp\\", L"C:\\Users\\Tester\\AppData\\Local\\Temp\\Rar$EX1\\", true},
+        {L"", temp + L"7zo8a3b1c2d\\", false},
+        {L"c:\\temp", L"c:\\temp\\7zo8a3b1c2d\\", false},  // the caller ends the folder with a backslash
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InTemporaryCopy(c.temp, c.folder), c.copy) << Narrow(c.folder);
+}
+
+TEST(RunnerRules, NumbersAsTheReportWritesThem) {
+    EXPECT_EQ(Narrow(Number(0)), "0");
+    EXPECT_EQ(Narrow(Number(4294967295ul)), "4294967295");
+    EXPECT_EQ(Narrow(Hex(0)), "0x00000000");
+    EXPECT_EQ(Narrow(Hex(0xC0000135)), "0xC0000135");
+    EXPECT_EQ(Narrow(Hex(0x14C)), "0x0000014C");
+}
+
+}  // namespace
