@@ -4,9 +4,10 @@
 # ("OWNER/REPO@COMMIT # vX.Y.Z"), that commit and version recorded in
 # pinned_actions.txt beside this script, a major that runs on Node 24, and
 # every key under the step's "with:" an input of that commit's action.yml.
-# A workflow that runs the release check passes it, in WINDOWS_IMAGES, the
-# same Windows images as its matrix, so that no image's record can be left
-# out unnoticed.
+# An artifact uploaded from a job of a matrix is named for its leg, so that
+# no leg overwrites another's. A workflow that runs the release check passes
+# it, in WINDOWS_IMAGES, the same Windows images as its matrix, so that no
+# image's record can be left out unnoticed.
 #
 # usage: check_actions.sh WORKFLOW...   (run from the project's root)
 #
@@ -69,6 +70,8 @@ for file in "$@"; do
                     known = inputs[action "@" ref]
                     for (i = 1; i <= with_count; i++) {
                         key = with_key[i]
+                        if (action == "actions/upload-artifact" && key == "name" && job_matrix && with_value[i] !~ /\$\{\{ *matrix\./)
+                            problem(with_line[i], "artifact " with_value[i] " of a job of a matrix, named for no leg: each leg would overwrite the same artifact")
                         if (index(known, " " key " ") == 0)
                             problem(with_line[i], key " is no input of " action " " comment " (its inputs:" substr(known, 1, length(known) - 1) ")")
                     }
@@ -100,6 +103,9 @@ for file in "$@"; do
             if (line ~ /WINDOWS_IMAGES:/) { images = value(line); images_line = FNR }
             if (line ~ /^ *os: *\[/) { matrix = line; sub(/^[^[]*\[/, "", matrix); sub(/\].*/, "", matrix); matrix_line = FNR }
             if (line ~ /check_release\.sh/) release_line = FNR
+            if (line ~ /^jobs:/) in_jobs = 1
+            if (in_jobs && line ~ /^  [A-Za-z0-9_-]+:[ \t]*$/) { end_step(); job_matrix = 0 }
+            if (in_jobs && line ~ /^ +matrix:/ && steps_ind < 0) job_matrix = 1
             if (steps_ind >= 0 && ind <= steps_ind && !(ind == dash_col && line ~ /^ *- /)) {
                 end_step(); steps_ind = -1; dash_col = -1; key_col = -1
             }
@@ -124,6 +130,7 @@ for file in "$@"; do
                         with_count++
                         with_key[with_count] = key
                         with_line[with_count] = FNR
+                        with_value[with_count] = value(substr(line, ind + 1))
                     }
                 }
             }
