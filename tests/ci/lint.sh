@@ -4,6 +4,9 @@
 # this script); every shell script of the tree, and every bash block of the
 # workflows' run: steps, by shellcheck; every C++ file by clang-format against
 # .clang-format. Each finding names its file and line ("FILE:LINE:...").
+# Last, each broken script and C++ file in broken/ beside this script must be
+# rejected at the line its opening comment names, so that both checks are
+# known to fail on a fault.
 #
 # usage: lint.sh NODE_MODULES   (where the pinned workflow checkers are)
 #
@@ -23,7 +26,8 @@ heading() { printf '%s\n' "--- $*"; }
 
 # The tree's files, without what builds and installs leave there.
 tree_files() {
-    find . \( -path ./build -o -path ./.git -o -name node_modules \) -prune -o -type f -print | sed 's|^\./||' | sort
+    find . \( -path ./build -o -path ./.git -o -name node_modules -o -path ./tests/ci/broken \) -prune -o -type f -print |
+        sed 's|^\./||' | sort
 }
 
 heading "workflow files: actionlint, action-validator, the pins, Dependabot, the release check"
@@ -100,6 +104,15 @@ done
 [ -f "$work/blocks" ] && mapfile -t blocks <"$work/blocks"
 
 heading "shellcheck $(shellcheck --version | sed -n 's/^version: //p'): ${#scripts[@]} scripts, ${#blocks[@]} bash blocks of the workflows"
+# A scan that found nothing would pass on anything.
+printf '%s\n' "${scripts[@]}" | grep -qx lpg || {
+    echo "FAIL: the scan for shell scripts did not find the driver, lpg"
+    status=1
+}
+[ ${#blocks[@]} -gt 0 ] || {
+    echo "FAIL: no bash block found in the workflows' run: steps"
+    status=1
+}
 if [ ${#scripts[@]} -gt 0 ]; then
     shellcheck --format=gcc --external-sources --source-path=SCRIPTDIR "${scripts[@]}" >"$work/scripts.txt" || status=1
     cat "$work/scripts.txt"
@@ -120,6 +133,10 @@ while IFS= read -r file; do
     esac
 done < <(tree_files)
 heading "$(clang-format --version | sed 's/^.*clang-format version/clang-format/'): ${#cxx[@]} C++ files against .clang-format"
+[ ${#cxx[@]} -gt 0 ] || {
+    echo "FAIL: no C++ file found"
+    status=1
+}
 if [ ${#cxx[@]} -gt 0 ]; then
     clang-format --dry-run --Werror "${cxx[@]}" 2>&1 | grep -E '^[^ ]+:[0-9]+:[0-9]+: ' >"$work/format.txt"
     [ -s "$work/format.txt" ] && status=1
@@ -130,6 +147,31 @@ if [ ${#cxx[@]} -gt 0 ]; then
         status=1
     }
 fi
+
+heading "the broken files, each rejected at its line"
+# must_reject FILE TEXT CHECKER...: the checker's findings name FILE at the
+# line its comment gives, and contain TEXT.
+must_reject() {
+    local file=$1 line=$2 text=$3 output
+    output=$("${@:4}" 2>&1)
+    if grep -q "^$file:$line:.*$text" <<<"$output"; then
+        echo "ok: $4: $file rejected: $(grep -m1 "^$file:$line:" <<<"$output")"
+    else
+        echo "FAIL: $4: $file: no finding at line $line with \"$text\", got:"
+        echo "${output:-nothing}" | sed 's/^/    /'
+        status=1
+    fi
+}
+for file in tests/ci/broken/*.sh; do
+    [ -f "$file" ] || continue
+    read -r code line < <(sed -n 's/^# Rejected by shellcheck: \(SC[0-9]*\) at line \([0-9]*\)$/\1 \2/p' "$file")
+    must_reject "$file" "${line:-?}" "\[${code:-?}\]" shellcheck --format=gcc "$file"
+done
+for file in tests/ci/broken/*.cpp; do
+    [ -f "$file" ] || continue
+    line=$(sed -n 's|^// Rejected by clang-format: line \([0-9]*\)$|\1|p' "$file")
+    must_reject "$file" "${line:-?}" "clang-format" clang-format --dry-run --Werror "$file"
+done
 
 if [ $status -eq 0 ]; then
     echo "lint: nothing found"
