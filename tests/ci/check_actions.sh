@@ -4,7 +4,10 @@
 # ("OWNER/REPO@COMMIT # vX.Y.Z"), that commit and version recorded in
 # pinned_actions.txt beside this script, a major that runs on Node 24, and
 # every key under the step's "with:" an input of that commit's action.yml.
-# An artifact uploaded from a job of a matrix is named for its leg, so that
+# A step's time limit is below its job's, so that a hang fails the step and
+# the steps after it that show what happened still run, where the job's limit
+# would cancel them. An artifact uploaded from a job of a matrix is named for
+# its leg, so that
 # no leg overwrites another's. A workflow that runs the release check passes
 # it, in WINDOWS_IMAGES, the same Windows images as its matrix, so that no
 # image's record can be left out unnoticed.
@@ -79,8 +82,16 @@ for file in "$@"; do
             }
             uses_line = 0; with_count = 0
         }
+        # The job that ended: each step limit against the job limit.
+        function end_job(   i) {
+            for (i = 1; i <= step_limits; i++)
+                if (job_limit != "" && step_limit[i] + 0 >= job_limit + 0)
+                    problem(step_limit_line[i], "a step limit of " step_limit[i] " minutes, not below its job limit of " job_limit ": the job would be cancelled first, and the steps after it with it")
+            step_limits = 0; job_limit = ""
+        }
         function step_key(text, line) {
             in_with = 0
+            if (text ~ /^timeout-minutes:/) { step_limits++; step_limit[step_limits] = value(text); step_limit_line[step_limits] = line }
             if (text ~ /^uses:/) { uses_line = line; uses_text = value(text); seen_uses[line] = 1 }
             else if (text ~ /^with:[ \t]*$/) { in_with = 1; with_col = 0 }
         }
@@ -104,7 +115,8 @@ for file in "$@"; do
             if (line ~ /^ *os: *\[/) { matrix = line; sub(/^[^[]*\[/, "", matrix); sub(/\].*/, "", matrix); matrix_line = FNR }
             if (line ~ /check_release\.sh/) release_line = FNR
             if (line ~ /^jobs:/) in_jobs = 1
-            if (in_jobs && line ~ /^  [A-Za-z0-9_-]+:[ \t]*$/) { end_step(); job_matrix = 0 }
+            if (in_jobs && line ~ /^  [A-Za-z0-9_-]+:[ \t]*$/) { end_step(); end_job(); job_matrix = 0 }
+            if (in_jobs && line ~ /^    timeout-minutes:/) job_limit = value(line)
             if (in_jobs && line ~ /^ +matrix:/ && steps_ind < 0) job_matrix = 1
             if (steps_ind >= 0 && ind <= steps_ind && !(ind == dash_col && line ~ /^ *- /)) {
                 end_step(); steps_ind = -1; dash_col = -1; key_col = -1
@@ -137,6 +149,7 @@ for file in "$@"; do
         }
         END {
             end_step()
+            end_job()
             for (l in all_uses) if (!(l in seen_uses)) problem(l, "a uses: outside a step list this check reads")
             if (release_line) {
                 n = split(matrix, m, /[ ,]+/)
