@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts that use the real program through the X server, after
 # they set PROGRAM (lpg-density.exe) and INSPECTOR (inspect.exe). It makes a
 # work folder, WORK, removed with any calculator still running when the
@@ -16,12 +17,12 @@ PID=
 LAUNCHER=
 
 start_calculator() {
-    local i
     : >"$WORK/pid"
     wine "$INSPECTOR" run "$PROGRAM" >"$WORK/pid" 2>/dev/null &
+    # shellcheck disable=SC2034 # read by the scripts that source this file
     LAUNCHER=$!
     PID=
-    for i in $(seq 100); do
+    for _ in $(seq 100); do
         PID=$(tr -d '\r' <"$WORK/pid" | head -n1)
         [ -n "$PID" ] && return 0
         sleep 0.1

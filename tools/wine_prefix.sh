@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by ./lpg and by the tests that make a Wine prefix of their own.
 #
 # wine_env PREFIX                 points Wine at PREFIX (32-bit, quiet)
@@ -35,13 +36,13 @@ make_wine_prefix() {
     wine_env "$prefix"
     if [ ! -f "$WINEPREFIX/.lpg-ready" ]; then
         mkdir -p "$WINEPREFIX"
-        DISPLAY= wineboot -i >/dev/null 2>&1 || true
+        DISPLAY='' wineboot -i >/dev/null 2>&1 || true
         if [ "$desktop" = desktop ]; then
-            DISPLAY= wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-            DISPLAY= wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$WINE_DESKTOP_SIZE" /f >/dev/null 2>&1
+            DISPLAY='' wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+            DISPLAY='' wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$WINE_DESKTOP_SIZE" /f >/dev/null 2>&1
         fi
         if [ "$crash" = no-crash-dialog ]; then
-            DISPLAY= wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+            DISPLAY='' wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
         fi
         wineserver -w
         touch "$WINEPREFIX/.lpg-ready"

@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
-# Before a release is published: the download holds exactly the files that
-# SHA256SUMS lists, with those sums, named for the version the tag names; its
-# self-test kit is, byte for byte, the kit that passed on every Windows job
-# that recorded one; its build information is UTF-8 text. Then writes the
-# release notes, with the build information and the sums in them.
+# Before a release is published, trusting neither the job graph nor the
+# build: the download holds exactly the files that SHA256SUMS lists, with
+# those sums, named for the version the tag names; its self-test kit is, byte
+# for byte, the kit that passed on each Windows image of the matrix, every one
+# of which recorded it; its build information is UTF-8 text that names the
+# tagged commit, without changes that were not committed; and the program in
+# the program's zip is, byte for byte, the one in the kit that was tested.
+# Then writes the release notes, with the build information and the sums in
+# them.
 #
-# usage: check_release.sh DIST RAN VERSION NOTES
+# usage: check_release.sh DIST RAN VERSION NOTES COMMIT IMAGE...
 #   DIST     the folder ./lpg dist wrote
 #   RAN      IMAGE.sha256 from each Windows job: the SHA-256 of the kit it
 #            ran, first on its one line, as sha256sum writes it
 #   VERSION  the version the tag names: 1.2.3 for v1.2.3
 #   NOTES    the file to write the notes to
+#   COMMIT   the commit the tag names, in full
+#   IMAGE    each Windows image of the matrix: windows-2022 windows-2025
 set -u
 export LC_ALL=C
 
-[ $# -eq 4 ] || {
-    echo "usage: check_release.sh DIST RAN VERSION NOTES" >&2
+[ $# -ge 6 ] || {
+    echo "usage: check_release.sh DIST RAN VERSION NOTES COMMIT IMAGE..." >&2
     exit 2
 }
-dist=$1 ran=$2 version=$3 notes=$4
+dist=$1 ran=$2 version=$3 notes=$4 commit=$5
+shift 5
+images=("$@")
 program="lpg-density-$version.zip"
 selftest="lpg-density-selftest-$version.zip"
 buildinfo=BUILDINFO.txt
@@ -48,16 +56,45 @@ printf '%s\n' "$listed" | grep -Fqx "$buildinfo" || fail "no $buildinfo"
 [ -s "$dist/$buildinfo" ] || fail "$buildinfo is empty"
 iconv -f UTF-8 -t UTF-8 "$dist/$buildinfo" >/dev/null 2>&1 || fail "$buildinfo is not UTF-8 text"
 
+[[ $commit =~ ^[0-9a-f]{40}$ ]] || fail "$commit is not a commit in full (40 hexadecimal digits)"
+source=$(sed -n 's/^Source: //p' "$dist/$buildinfo")
+[ -n "$source" ] || fail "$buildinfo names no source (no line \"Source: \")"
+[ "$(printf '%s\n' "$source" | wc -l)" -eq 1 ] || fail "$buildinfo names more than one source"
+[ "$source" != "$commit, with changes that are not committed" ] ||
+    fail "$buildinfo: built from $commit with changes that are not committed"
+[ "$source" = "$commit" ] || fail "$buildinfo names the source $source, not the tagged commit $commit"
+
+# The SHA-256 of one member of a zip, or nothing when the zip lacks it.
+member_sum() {
+    python3 - "$1" "$2" <<'PY'
+import hashlib
+import sys
+import zipfile
+
+archive, name = sys.argv[1:]
+try:
+    print(hashlib.sha256(zipfile.ZipFile(archive).read(name)).hexdigest())
+except (KeyError, zipfile.BadZipFile, OSError):
+    pass
+PY
+}
+shipped=$(member_sum "$dist/$program" "lpg-density-$version/lpg-density.exe")
+[ -n "$shipped" ] || fail "no lpg-density-$version/lpg-density.exe in $program"
+tested=$(member_sum "$dist/$selftest" lpg-density-selftest/lpg-density.exe)
+[ -n "$tested" ] || fail "no lpg-density-selftest/lpg-density.exe in $selftest"
+[ "$shipped" = "$tested" ] || fail "the program in $program ($shipped) is not the one in $selftest ($tested), which was tested"
+
 kit=$(awk -v name="$selftest" '{ file = substr($0, 67) } file == name { print $1 }' "$sums")
-shopt -s nullglob
-records=("$ran"/*.sha256)
-[ ${#records[@]} -gt 0 ] || fail "no Windows job recorded the kit it ran (nothing in $ran)"
-images=()
-for record in "${records[@]}"; do
-    image=$(basename "$record" .sha256)
+for image in "${images[@]}"; do
+    record="$ran/$image.sha256"
+    [ -f "$record" ] || fail "no record from $image: its Windows job did not pass the kit"
     ran_kit=$(head -n 1 "$record" | tr -d '\r' | cut -d ' ' -f 1)
     [ "$ran_kit" = "$kit" ] || fail "$image ran the kit ${ran_kit:-(none)}, not $selftest ($kit)"
-    images+=("$image")
+done
+shopt -s nullglob
+for record in "$ran"/*.sha256; do
+    image=$(basename "$record" .sha256)
+    printf '%s\n' "${images[@]}" | grep -Fqx "$image" || fail "a record from $image, which is not an image of the matrix"
 done
 passed_on=$(printf '%s, ' "${images[@]}")
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The release job's check, on a small download made here: it lets through the
-# download whose kit passed on Windows, puts the build information into the
-# notes unchanged, and stops each fault below for that fault, with nothing
-# published.
+# download whose kit passed on every Windows image, built from the tagged
+# commit, whose program is the one in the kit; puts the build information
+# into the notes unchanged; and stops each fault below for that fault, with
+# nothing published.
 #
 # usage: check_release_test.sh
 set -u
@@ -12,14 +13,31 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+COMMIT=0123456789abcdef0123456789abcdef01234567
+IMAGES=(windows-2022 windows-2025)
+
+# A zip of NAME=TEXT members, as ./lpg dist packs them.
+zip_of() {
+    python3 - "$@" <<'PY'
+import sys
+import zipfile
+
+with zipfile.ZipFile(sys.argv[1], "w") as archive:
+    for member in sys.argv[2:]:
+        name, text = member.split("=", 1)
+        archive.writestr(name, text)
+PY
+}
+
 # Files as ./lpg dist names them, and a record from each Windows image as the
 # Windows job writes it (PowerShell ends the line with CR LF).
 make_release() {
     local dir=$1
     rm -rf "$dir" && mkdir -p "$dir/dist" "$dir/ran"
-    printf 'the program\n' >"$dir/dist/lpg-density-1.2.3.zip"
-    printf 'the kit\n' >"$dir/dist/lpg-density-selftest-1.2.3.zip"
-    printf 'commit 0123456789abcdef0123456789abcdef01234567\ng++-mingw-w64-i686 12.2.0-14+25.2\nпуть: /сборка\n\n```\n' >"$dir/dist/BUILDINFO.txt"
+    zip_of "$dir/dist/lpg-density-1.2.3.zip" "lpg-density-1.2.3/lpg-density.exe=the program" "lpg-density-1.2.3/README.txt=guide"
+    zip_of "$dir/dist/lpg-density-selftest-1.2.3.zip" "lpg-density-selftest/lpg-density.exe=the program" \
+        "lpg-density-selftest/kit_runner.exe=the runner"
+    printf 'lpg-density 1.2.3\n\nSource: %s\ng++-mingw-w64-i686 12.2.0-14+25.2\nпуть: /сборка\n\n```\n' "$COMMIT" >"$dir/dist/BUILDINFO.txt"
     resum "$dir"
     record "$dir" windows-2022 "$dir/dist/lpg-density-selftest-1.2.3.zip"
     record "$dir" windows-2025 "$dir/dist/lpg-density-selftest-1.2.3.zip"
@@ -35,6 +53,20 @@ another_kit_ran() {
     record "$1" windows-2025 "$1/other.zip"
 }
 no_windows_record() { rm "$1"/ran/*; }
+one_image_without_record() { rm "$1/ran/windows-2022.sha256"; }
+record_from_another_image() { record "$1" windows-2019 "$1/dist/lpg-density-selftest-1.2.3.zip"; }
+source_edited() { sed -i "s/^Source: .*/Source: fedcba9876543210fedcba9876543210fedcba98/" "$1/dist/BUILDINFO.txt" && resum "$1"; }
+source_with_changes() { sed -i "s/^Source: .*/&, with changes that are not committed/" "$1/dist/BUILDINFO.txt" && resum "$1"; }
+no_source() { sed -i "/^Source: /d" "$1/dist/BUILDINFO.txt" && resum "$1"; }
+buildinfo_empty() { : >"$1/dist/BUILDINFO.txt" && resum "$1"; }
+another_program() {
+    zip_of "$1/dist/lpg-density-1.2.3.zip" "lpg-density-1.2.3/lpg-density.exe=a program built later" "lpg-density-1.2.3/README.txt=guide"
+    resum "$1"
+}
+program_missing() {
+    zip_of "$1/dist/lpg-density-1.2.3.zip" "lpg-density-1.2.3/README.txt=guide"
+    resum "$1"
+}
 buildinfo_not_summed() { (cd "$1/dist" && grep -v BUILDINFO SHA256SUMS >s && mv s SHA256SUMS); }
 no_buildinfo() { rm "$1/dist/BUILDINFO.txt" && resum "$1"; }
 buildinfo_not_utf8() { printf 'caf\xe9\n' >>"$1/dist/BUILDINFO.txt" && resum "$1"; }
@@ -54,7 +86,15 @@ status=0
 cases=(
     "the kit that passed|1.2.3||"
     "another kit ran on one image|1.2.3|another_kit_ran|windows-2025 ran the kit"
-    "no Windows job recorded its kit|1.2.3|no_windows_record|no Windows job recorded"
+    "no Windows job recorded its kit|1.2.3|no_windows_record|no record from windows-2022"
+    "one image recorded nothing|1.2.3|one_image_without_record|no record from windows-2022: its Windows job did not pass the kit"
+    "a record from an image not in the matrix|1.2.3|record_from_another_image|a record from windows-2019, which is not an image of the matrix"
+    "built from another commit|1.2.3|source_edited|names the source fedcba9876543210fedcba9876543210fedcba98, not the tagged commit"
+    "built with changes not committed|1.2.3|source_with_changes|with changes that are not committed"
+    "build information without its source|1.2.3|no_source|BUILDINFO.txt names no source"
+    "empty build information|1.2.3|buildinfo_empty|BUILDINFO.txt is empty"
+    "another program than the tested one|1.2.3|another_program|the program in lpg-density-1.2.3.zip"
+    "no program in the program's zip|1.2.3|program_missing|no lpg-density-1.2.3/lpg-density.exe in lpg-density-1.2.3.zip"
     "build information not in SHA256SUMS|1.2.3|buildinfo_not_summed|not in SHA256SUMS, so not published: BUILDINFO.txt"
     "no build information|1.2.3|no_buildinfo|no BUILDINFO.txt"
     "build information not UTF-8|1.2.3|buildinfo_not_utf8|BUILDINFO.txt is not UTF-8"
@@ -68,7 +108,7 @@ for case in "${cases[@]}"; do
     dir="$work/case"
     make_release "$dir"
     [ -z "$fault" ] || "$fault" "$dir"
-    output=$(bash "$HERE/check_release.sh" "$dir/dist" "$dir/ran" "$version" "$dir/notes.md" 2>&1)
+    output=$(bash "$HERE/check_release.sh" "$dir/dist" "$dir/ran" "$version" "$dir/notes.md" "$COMMIT" "${IMAGES[@]}" 2>&1)
     code=$?
     # The check's own reason is its last line, after what sha256sum says.
     last=${output##*$'\n'}

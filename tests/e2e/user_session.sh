@@ -50,7 +50,11 @@ wait_for() {
 }
 
 click_at() { xdotool mousemove "$1" "$2" click 1; }
-click() { click_at $(inspect where "$1"); }
+click() {
+    local x y
+    read -r x y < <(inspect where "$1")
+    click_at "$x" "$y"
+}
 type_text() {
     local ch
     for ((i = 0; i < ${#1}; i++)); do
@@ -97,8 +101,10 @@ drag() {
     read_state
     start=$(value "$slider_key")
     xdotool mousemove "$tx" "$ty" mousedown 1
+    # shellcheck disable=SC2016 # wait_for evaluates each condition itself
     wait_for '[ "$(value capture)" = '"$slider"' ]' || fail "$what: the press on the thumb did not reach the slider"
     xdotool mousemove $((tx + dx)) "$ty"
+    # shellcheck disable=SC2016
     if wait_for '[ "$(value '"$slider_key"')" -gt '"$start"' ] && [ "$(value '"$box_key"')" = "$(value '"$slider_key"')" ]'; then
         pass
     else
@@ -106,7 +112,12 @@ drag() {
     fi
     mid=$(value "$slider_key")
     xdotool mousemove $((tx + 2 * dx)) "$ty"
-    wait_for '[ "$(value '"$slider_key"')" -gt '"$mid"' ]' && pass || fail "$what: the slider did not move on from $mid"
+    # shellcheck disable=SC2016
+    if wait_for '[ "$(value '"$slider_key"')" -gt '"$mid"' ]'; then
+        pass
+    else
+        fail "$what: the slider did not move on from $mid"
+    fi
     xdotool mouseup 1
     final=$(value "$slider_key")
     expect "$what, after the release" "$box_key" "$final"
@@ -225,7 +236,8 @@ expect_exit "Alt+F4"
 
 echo "-- the close box closes"
 start_program
-click_at $(inspect where close)
+read -r close_x close_y < <(inspect where close)
+click_at "$close_x" "$close_y"
 expect_exit "close box"
 
 echo "-- Exit closes"

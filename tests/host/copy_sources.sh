@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the host tests that build in a copy of the sources.
 #
 # copy_sources SOURCE_DIR WIN32_BUILD DEST: the tree as it is, without its

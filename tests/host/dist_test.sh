@@ -7,9 +7,13 @@
 #     every line with CR LF, so that Notepad on every Windows reads it;
 #   - unzip gives files that everyone may read;
 #   - the kit in the download is the one this tree built, which the tests run;
-#   - BUILDINFO.txt names the commit, or says there is none, lists the
-#     toolchain's packages at their installed versions, and holds no folder
-#     of the machine, so that every clone at one commit writes the same file.
+#   - ./lpg kit puts the kit it built where testers and CI take it
+#     (build/lpg-density-selftest.zip), over whatever an earlier build left;
+#   - BUILDINFO.txt names the commit, or says there is none, the compiler and
+#     resource compiler the build ran with their packages, lists the
+#     toolchain's packages at their installed versions (GoogleTest and zlib
+#     among them), and holds no folder of the machine, so that every clone at
+#     one commit writes the same file.
 #
 # usage: dist_test.sh SOURCE_DIR WIN32_BUILD VERSION
 # with the Windows build's folder relative to SOURCE_DIR; the kit lies at its
@@ -94,15 +98,30 @@ done
 cmp -s "$DIST/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
     fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
 
+printf 'the kit of an earlier build\n' >"$COPY/build/lpg-density-selftest.zip"
+if (cd "$COPY" && ./lpg kit) >"$WORK/kit.log" 2>&1; then
+    cmp -s "$COPY/build/lpg-density-selftest.zip" "$COPY/build/win32/lpg-density-selftest.zip" ||
+        fail "./lpg kit left build/lpg-density-selftest.zip other than the kit it built (build/win32/lpg-density-selftest.zip)"
+else
+    fail "./lpg kit failed: $(sed 's/^/    /' "$WORK/kit.log")"
+fi
+
 [ "$(source_line)" = "unknown (not a git checkout)" ] ||
     fail "without git, $INFO names the source as '$(source_line)'"
 grep -qF "$WORK" "$DIST/$INFO" && fail "$INFO names the folder it was built in: $(grep -F "$WORK" "$DIST/$INFO")"
-for package in binutils-mingw-w64-i686 mingw-w64-i686-dev cmake python3; do
+arch=$(dpkg --print-architecture)
+for package in binutils-mingw-w64-i686 mingw-w64-i686-dev cmake python3 googletest zlib1g:"$arch"; do
     version=$(dpkg-query -W -f='${Version}' "$package")
     grep -qx "$package $version" "$DIST/$INFO" || fail "$INFO does not list $package $version"
 done
 compilers=$(grep -c '^g++-mingw-w64-i686-[a-z0-9]* ' "$DIST/$INFO")
 [ "$compilers" -ge 1 ] || fail "$INFO lists no C++ cross compiler"
+# The programs the build ran, each with the package it comes from.
+ran=$(sed -n '/^Programs the build ran:$/,/^$/p' "$DIST/$INFO")
+for program in 'i686-w64-mingw32-g\+\+[^,]*, from g\+\+-mingw-w64-i686-[a-z0-9]+ ' \
+    'i686-w64-mingw32-windres, from binutils-mingw-w64-i686 ' 'cmake, from cmake ' 'make, from make ' 'python3[.0-9]*, from '; do
+    grep -Eq "^/[^ ]*/$program" <<<"$ran" || fail "$INFO names no program like '$program' among the programs the build ran: $(words "$ran")"
+done
 cp "$DIST/$INFO" "$WORK/without-git"
 
 # The same sources as a git checkout: the commit, and then local changes.

@@ -253,9 +253,13 @@ mv "$WORK/lpg-density.exe" "$KIT/"
 
 # Nothing written beside the programs, nor anywhere else in the folder.
 left=$(cd "$FOLDER" && find . | sort)
+# shellcheck disable=SC2086 # one word a file
 want=$( (echo .; echo ./lpg-density-selftest; printf './lpg-density-selftest/%s\n' $UNPACKED result.txt) | sort)
-[ "$left" = "$want" ] && echo "ok: the folder holds what was unpacked and result.txt" ||
+if [ "$left" = "$want" ]; then
+    echo "ok: the folder holds what was unpacked and result.txt"
+else
     fail "the folder holds: $(tr '\n' ' ' <<<"$left")"
+fi
 
 # Explorer opens a file of a zip it shows as a folder from a copy in a folder
 # inside the temporary folder named after the zip, 7-Zip and WinRAR from one
