@@ -292,9 +292,8 @@ DWORD WINAPI Idle(LPVOID) {
 
 // The kit's programs built by GCC 14 take GetThreadId from vista_imports.cpp,
 // which runs kernel32's own where Windows has it and asks the kernel on
-// Windows XP. Each
-// way tells the id of the thread behind a handle, as CreateThread and
-// GetCurrentThreadId tell it; a handle to no thread has none.
+// Windows XP. Each way tells the id of the thread behind a handle, as
+// CreateThread and GetCurrentThreadId tell it; a handle to no thread has none.
 TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
     DWORD startedId = 0;
     HANDLE started = CreateThread(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, &startedId);
