@@ -16,6 +16,7 @@ import struct
 import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
+from collections import Counter
 
 try:
     import pefile
@@ -316,13 +317,17 @@ class ProgramImage(unittest.TestCase):
 
     def test_is_a_32_bit_windows_gui_program_with_dep_and_aslr(self):
         header, optional = self.image.FILE_HEADER, self.image.OPTIONAL_HEADER
-        self.assertEqual(header.Machine, 0x014C, "i386")
-        self.assertEqual(optional.Magic, 0x010B, "PE32")
-        self.assertTrue(header.Characteristics & 0x0002, "executable")
-        self.assertEqual(optional.Subsystem, 2, "Windows GUI")
-        self.assertTrue(optional.DllCharacteristics & 0x0040, "ASLR")
-        self.assertTrue(optional.DllCharacteristics & 0x0100, "DEP")
-        self.assertEqual(header.TimeDateStamp, 0, "a build time in the header makes every build differ")
+        self.assertEqual({
+            "machine": hex(header.Machine), "format": hex(optional.Magic),
+            "executable": bool(header.Characteristics & 0x0002), "subsystem": optional.Subsystem,
+            "ASLR": bool(optional.DllCharacteristics & 0x0040), "DEP": bool(optional.DllCharacteristics & 0x0100),
+            "timestamp": header.TimeDateStamp,
+        }, {
+            "machine": hex(0x014C), "format": hex(0x010B),  # i386, PE32
+            "executable": True, "subsystem": 2,  # Windows GUI
+            "ASLR": True, "DEP": True,
+            "timestamp": 0,  # a build time in the header makes every build differ
+        })
 
     # The window's own DLLs; whatever else it imports is on the list of
     # test_imports_only_what_the_list_allows_on_windows_2000.
@@ -359,34 +364,37 @@ class ProgramImage(unittest.TestCase):
         self.assertEqual(resource_id, 101)
         self.assertEqual(language, LANG_RUSSIAN_RUSSIA)
 
+        # Each record is read whole before it is compared, so that a field
+        # that differs names itself and the next record is read where it is.
         t = Cursor(data)
-        self.assertEqual(t.take("HH"), (1, 0xFFFF), "an extended template, version 1")
-        self.assertEqual(t.take("I"), 0, "the dialog's help id")
-        self.assertEqual(t.take("I"), 0, "the dialog's extended style")
-        style = t.take("I")
-        self.assertEqual(style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT)
-        self.assertEqual(style, 0x90C808C0)
-        count = t.take("H")
+        version, signature, help_id, ex_style, style, count = t.take("HHIIIH")
+        dialog = {"version": version, "signature": hex(signature), "help id": help_id, "extended style": hex(ex_style),
+                  "style": hex(style), "controls": count, "x, y, cx, cy": t.take("hhhh"), "menu": t.name_or_ordinal(),
+                  "class": t.name_or_ordinal(), "title": t.text(), "points, weight, italic, character set":
+                  t.take("HHBB"), "font": t.text()}
+        with self.subTest("the dialog"):
+            self.assertEqual(dialog, {
+                "version": 1, "signature": hex(0xFFFF),  # an extended template
+                "help id": 0, "extended style": hex(0),
+                "style": hex(WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT),
+                "controls": len(CONTROLS), "x, y, cx, cy": (0, 0, 267, 174),
+                "menu": "", "class": "",  # no menu; the dialog manager's own class
+                "title": TITLE, "points, weight, italic, character set": (8, 0, 0, 1), "font": "MS Shell Dlg"})
+            self.assertEqual(style, 0x90C808C0)
         self.assertEqual(count, len(CONTROLS), "controls")
-        self.assertEqual(t.take("hhhh"), (0, 0, 267, 174), "the dialog's x, y, cx, cy")
-        self.assertEqual(t.name_or_ordinal(), "", "a menu")
-        self.assertEqual(t.name_or_ordinal(), "", "the dialog manager's own class")
-        self.assertEqual(t.text(), TITLE)
-        self.assertEqual(t.take("HHBB"), (8, 0, 0, 1), "the font's points, weight, italic, character set")
-        self.assertEqual(t.text(), "MS Shell Dlg")
 
         for number, want in enumerate(CONTROLS, 1):
             control_id, window_class, text, control_style, ex_style = want[:5]
             with self.subTest(control=number, id=control_id, text=text):
                 t.align4()
-                self.assertEqual(t.take("I"), 0, "help id")
-                self.assertEqual(t.take("I"), ex_style, "extended style")
-                self.assertEqual(t.take("I"), WS_CHILD | WS_VISIBLE | control_style, "style")
-                self.assertEqual(t.take("hhhh"), want[5:], "x, y, cx, cy")
-                self.assertEqual(t.take("i"), control_id, "id")
-                self.assertEqual(class_name(t.name_or_ordinal()), class_name(window_class), "class")
-                self.assertEqual(t.name_or_ordinal(), text, "text")
-                self.assertEqual(t.take("H"), 0, "creation data")
+                help_id, ex_style_read, style_read, x, y, cx, cy, id_read = t.take("IIIhhhhi")
+                control = {"help id": help_id, "extended style": hex(ex_style_read), "style": hex(style_read),
+                           "x, y, cx, cy": (x, y, cx, cy), "id": id_read, "class": class_name(t.name_or_ordinal()),
+                           "text": t.name_or_ordinal(), "creation data": t.take("H")}
+                self.assertEqual(control, {
+                    "help id": 0, "extended style": hex(ex_style), "style": hex(WS_CHILD | WS_VISIBLE | control_style),
+                    "x, y, cx, cy": want[5:], "id": control_id, "class": class_name(window_class), "text": text,
+                    "creation data": 0})
 
     def test_flame_icon_is_one_opaque_16_colour_image(self):
         groups = resources(self.image, RT_GROUP_ICON)
@@ -408,7 +416,7 @@ class ProgramImage(unittest.TestCase):
         palette, pixels = 40, 40 + 16 * 4
         mask = pixels + 32 * 16
         self.assertEqual(len(bmp), mask + 32 * 4)
-        self.assertEqual(bmp[mask:], bytes(32 * 4), "fully opaque")
+        self.assertEqual(sum(byte != 0 for byte in bmp[mask:]), 0, "bytes of the mask with a transparent pixel")
 
         def colour(x, y):  # top-down coordinates; rows are stored bottom up
             packed = bmp[pixels + (31 - y) * 16 + x // 2]
@@ -497,13 +505,8 @@ class Manifest(unittest.TestCase):
             settings: 1,
             settings + at(WINDOWS_SETTINGS_2005, "dpiAware"): 1,
         }
-        found = {}
-        for path, _ in walk(self.root):
-            found[path] = found.get(path, 0) + 1
-        for path, count in expected.items():
-            self.assertEqual(found.get(path, 0), count, f"elements at {path}")
-        unexpected = sorted(set(found) - set(expected))
-        self.assertEqual(unexpected, [], "elements the loader would not read as meant")
+        found = Counter(path for path, _ in walk(self.root))
+        self.assertEqual(dict(found), expected, "elements by place: none the loader would not read as meant")
         self.assertEqual(self.root.get("manifestVersion"), "1.0")
 
         windows_7_to_11 = {
@@ -574,7 +577,10 @@ class KitPrograms(unittest.TestCase):
             with self.subTest(program=name):
                 asked, why = requests(load(path))
                 self.assertEqual(why, "", "the manifest")
-                self.assertEqual(asked, wanted, "what the manifest asks")
+                asked, wanted_here = Counter(asked), Counter(wanted)
+                self.assertEqual({"asks besides": sorted((asked - wanted_here).elements()),
+                                  "does not ask": sorted((wanted_here - asked).elements())},
+                                 {"asks besides": [], "does not ask": []}, "what its manifest asks of the calculator's")
 
 
 if __name__ == "__main__":
