@@ -583,5 +583,16 @@ class KitPrograms(unittest.TestCase):
                                  {"asks besides": [], "does not ask": []}, "what its manifest asks of the calculator's")
 
 
+class IndentedFailures(unittest.TextTestResult):
+    """Each failure's lines indented under its FAIL line, as ./lpg test's summary gathers them."""
+
+    def printErrorList(self, flavour, errors):
+        for test, error in errors:
+            self.stream.writeln(f"{flavour}: {self.getDescription(test)}")
+            for line in error.splitlines():
+                self.stream.writeln("    " + line)
+        self.stream.flush()
+
+
 if __name__ == "__main__":
-    unittest.main(argv=sys.argv[:1] + sys.argv[5:])
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:], testRunner=unittest.TextTestRunner(resultclass=IndentedFailures))
