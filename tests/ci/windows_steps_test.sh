@@ -74,6 +74,7 @@ keep_the_skip() { as_image "x64, WOW64" | sed '/^==== process_test\.exe passed/a
 under_wine() { as_image "x64, WOW64" | sed 's/^Wine: no/Wine: 9.0/'; }
 process_test_failed() { as_image "x64, WOW64" | sed 's/^==== process_test\.exe passed/==== process_test.exe FAILED: exit code 1/'; }
 without_process_test() { sed '/^==== process_test\.exe passed/d'; }
+left_the_run() { as_image "x64, WOW64" | without_process_test; }
 # what | image | how result.txt is made from the real one | exit code | what the script says
 cases=(
     "Wine's own facts|wine|cat|0|ok: wine: Windows: "
@@ -87,7 +88,7 @@ cases=(
     "the error mode's case skipped on Windows|windows-2022|keep_the_skip|1|the error mode's case skipped itself"
     "Wine where Windows is expected|windows-2022|under_wine|1|no line that matches 'Wine: no'"
     "the process test failed|windows-2022|process_test_failed|1|no line '==== process_test.exe passed'"
-    "the process test left the run|windows-2022|without_process_test|1|no line '==== process_test.exe passed'"
+    "the process test left the run|windows-2022|left_the_run|1|no line '==== process_test.exe passed'"
     "the process test left Wine's run|wine|without_process_test|1|no line '==== process_test.exe passed'"
     "the error mode's case run under Wine|wine|as_image x86, native|1|did not skip itself"
     "no result.txt|windows-2022|false|1|no result.txt"
@@ -97,7 +98,7 @@ for case in "${cases[@]}"; do
     IFS='|' read -r what image make code text <<<"$case"
     rm -rf "$work/facts" && mkdir "$work/facts"
     # shellcheck disable=SC2086 # the command and its words
-    $make <"$KIT/result.txt" >"$work/facts/result.txt" || rm "$work/facts/result.txt"
+    $make <"$KIT/result.txt" >"$work/facts/result.txt" 2>/dev/null || rm -f "$work/facts/result.txt"
     step "the facts: $what" "$code" "$text" facts.py "$work/facts" "$image"
 done
 
