@@ -10,6 +10,7 @@ set -u
 export LC_ALL=C
 
 HERE=$(cd "$(dirname "$0")" && pwd)
+CHECK=$HERE/../../tools/ci/check_release.sh
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -55,6 +56,13 @@ another_kit_ran() {
 no_windows_record() { rm "$1"/ran/*; }
 one_image_without_record() { rm "$1/ran/windows-2022.sha256"; }
 record_from_another_image() { record "$1" windows-2019 "$1/dist/lpg-density-selftest-1.2.3.zip"; }
+# A name that only begins an image's name is not that image.
+record_from_a_part_of_a_name() { record "$1" windows-20 "$1/dist/lpg-density-selftest-1.2.3.zip"; }
+# The tag's commit abbreviated, as in the build information too.
+short_commit() {
+    commit=${COMMIT:0:7}
+    sed -i "s/^Source: .*/Source: $commit/" "$1/dist/BUILDINFO.txt" && resum "$1"
+}
 source_edited() { sed -i "s/^Source: .*/Source: fedcba9876543210fedcba9876543210fedcba98/" "$1/dist/BUILDINFO.txt" && resum "$1"; }
 source_with_changes() { sed -i "s/^Source: .*/&, with changes that are not committed/" "$1/dist/BUILDINFO.txt" && resum "$1"; }
 no_source() { sed -i "/^Source: /d" "$1/dist/BUILDINFO.txt" && resum "$1"; }
@@ -89,6 +97,8 @@ cases=(
     "no Windows job recorded its kit|1.2.3|no_windows_record|no record from windows-2022"
     "one image recorded nothing|1.2.3|one_image_without_record|no record from windows-2022: its Windows job did not pass the kit"
     "a record from an image not in the matrix|1.2.3|record_from_another_image|a record from windows-2019, which is not an image of the matrix"
+    "a record named for a part of an image's name|1.2.3|record_from_a_part_of_a_name|a record from windows-20, which is not an image of the matrix"
+    "an abbreviated commit|1.2.3|short_commit|0123456 is not a commit in full"
     "built from another commit|1.2.3|source_edited|names the source fedcba9876543210fedcba9876543210fedcba98, not the tagged commit"
     "built with changes not committed|1.2.3|source_with_changes|with changes that are not committed"
     "build information without its source|1.2.3|no_source|BUILDINFO.txt names no source"
@@ -105,10 +115,10 @@ cases=(
 )
 for case in "${cases[@]}"; do
     IFS='|' read -r name version fault expect <<<"$case"
-    dir="$work/case"
+    dir="$work/case" commit=$COMMIT
     make_release "$dir"
     [ -z "$fault" ] || "$fault" "$dir"
-    output=$(bash "$HERE/check_release.sh" "$dir/dist" "$dir/ran" "$version" "$dir/notes.md" "$COMMIT" "${IMAGES[@]}" 2>&1)
+    output=$(bash "$CHECK" "$dir/dist" "$dir/ran" "$version" "$dir/notes.md" "$commit" "${IMAGES[@]}" 2>&1)
     code=$?
     # The check's own reason is its last line, after what sha256sum says.
     last=${output##*$'\n'}

@@ -17,6 +17,7 @@
 #   NOTES    the file to write the notes to
 #   COMMIT   the commit the tag names, in full
 #   IMAGE    each Windows image of the matrix: windows-2022 windows-2025
+#            windows-11-arm
 set -u
 export LC_ALL=C
 

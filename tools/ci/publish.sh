@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Publishes the checked download as the release of its tag. A release once
+# published is never replaced: a run again on its tag (the same files, as the
+# build is reproducible) only says so, and one with other files fails. A
+# draft is no release: one left by a run cancelled between its upload and
+# its publishing may hold only part of the files, or another run's, so it is
+# deleted and the release made anew from the files checked here. The highest
+# version is the one marked latest, so that a fix of an older line does not
+# take that place.
+#
+# usage: publish.sh TAG DIST NOTES   (GITHUB_REPOSITORY, and GH_TOKEN for gh)
+set -u
+
+[ $# -eq 3 ] || {
+    echo "usage: publish.sh TAG DIST NOTES" >&2
+    exit 2
+}
+tag=$1 dist=$2 notes=$3
+repo=${GITHUB_REPOSITORY:?GITHUB_REPOSITORY names the repository}
+HERE=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# "true" for a draft, "false" for a published release, nothing for none;
+# any other answer of gh is no answer.
+if draft=$(gh release view "$tag" --repo "$repo" --json isDraft --jq .isDraft 2>"$work/error"); then
+    :
+elif grep -q 'release not found' "$work/error"; then
+    draft=
+else
+    echo "::error::could not ask for the release $tag: $(cat "$work/error")"
+    exit 1
+fi
+
+case $draft in
+false)
+    if gh release download "$tag" --repo "$repo" --pattern SHA256SUMS --output "$work/published" &&
+        cmp -s "$work/published" "$dist/SHA256SUMS"; then
+        echo "::notice::$tag is already published, with these very files: nothing to do"
+        exit 0
+    fi
+    echo "::error::$tag is already published, with other files than these: a published release is not replaced"
+    exit 1
+    ;;
+true)
+    echo "::warning::$tag has a draft, left by a run that did not finish: deleted, and the release made anew"
+    gh release delete "$tag" --repo "$repo" --yes || exit 1
+    ;;
+"") ;;
+*)
+    echo "::error::gh says the release $tag is a draft: \"$draft\", neither true nor false"
+    exit 1
+    ;;
+esac
+
+gh api --paginate "repos/$repo/git/matching-refs/tags/v" --jq '.[].ref' >"$work/refs" || exit 1
+latest=false
+if sed 's|^refs/tags/||' "$work/refs" | bash "$HERE/is_latest.sh" "$tag"; then latest=true; fi
+gh release create "$tag" "$dist"/* --repo "$repo" --verify-tag --latest="$latest" \
+    --title "lpg-density ${tag#v}" --notes-file "$notes" || exit 1
+echo "published $tag (latest: $latest)"

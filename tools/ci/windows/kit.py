@@ -1,0 +1,72 @@
+"""What the Windows job's scripts share: how the kit is started, and how
+result.txt and the job's files are read and written.
+
+On Windows the kit is started with cmd, as a tester starts it; anywhere else
+these scripts are under test, and Wine's cmd stands in for it.
+"""
+
+import os
+import subprocess
+import sys
+
+# The runner's console is no UTF-8 one on Windows, and a path of the kit has
+# Cyrillic letters: printed as they are, they would end the script.
+sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
+sys.stderr.reconfigure(encoding="utf-8", errors="backslashreplace")
+
+LAUNCHER = ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
+
+# The line of the runner for a program that passed, as it writes it (notes
+# such as ", 1 skipped" may follow).
+PASSED = "==== {} passed"
+
+
+def fail(message):
+    print("FAIL: " + message)
+    sys.exit(1)
+
+
+def launcher():
+    """The command that stands for "cmd /c": LPG_CI_LAUNCHER's words when it
+    is set (a test's stand-in), or this system's own."""
+    words = os.environ.get("LPG_CI_LAUNCHER")
+    return words.split() if words else LAUNCHER
+
+
+def run_kit(folder, programs, launch, timeout, deadline=None):
+    """Runs run-tests.cmd in folder with input from nul, as from a prompt:
+    returns its exit code, or fails when it does not end within timeout
+    seconds."""
+    environment = dict(os.environ)
+    if deadline:
+        environment["LPG_TEST_DEADLINE"] = str(deadline)
+    try:
+        return subprocess.run(launch + ["run-tests.cmd"] + programs, cwd=folder, stdin=subprocess.DEVNULL,
+                              env=environment, timeout=timeout).returncode
+    except subprocess.TimeoutExpired:
+        fail("run-tests.cmd {} did not end within {} s".format(" ".join(programs), timeout))
+
+
+def result_lines(folder):
+    """The lines of result.txt in folder, without the byte order mark and
+    Windows' line ends; None when there is none."""
+    path = os.path.join(folder, "result.txt")
+    if not os.path.isfile(path):
+        return None
+    with open(path, encoding="utf-8-sig", errors="replace") as result:
+        return result.read().splitlines()
+
+
+def show_tail(lines, count=10):
+    for line in (lines or [])[-count:]:
+        print("  | " + line)
+
+
+def append(variable, text):
+    """Appends text to the file that the job's variable names (GITHUB_ENV,
+    GITHUB_STEP_SUMMARY)."""
+    path = os.environ.get(variable)
+    if not path:
+        fail(variable + " is not set: this runs as a step of the Windows job")
+    with open(path, "a", encoding="utf-8", newline="\n") as out:
+        out.write(text)

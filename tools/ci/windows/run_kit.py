@@ -1,0 +1,19 @@
+"""Runs the whole kit, or the programs named, as from a prompt: input from
+nul, so that it never waits for a key, and a limit below the step's, so that
+a hang fails here and the summary and result.txt still come.
+
+usage: run_kit.py KIT [PROGRAM...]
+
+Exits with the kit's own exit code. LPG_CI_LAUNCHER, when set, is the
+command that stands for "cmd /c".
+"""
+
+import sys
+
+from kit import fail, launcher, run_kit
+
+if len(sys.argv) < 2:
+    fail("usage: run_kit.py KIT [PROGRAM...]")
+code = run_kit(sys.argv[1], sys.argv[2:], launcher(), timeout=40 * 60)
+print("run-tests.cmd: exit code {}".format(code))
+sys.exit(code)

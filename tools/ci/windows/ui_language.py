@@ -1,0 +1,59 @@
+"""The UI language is Windows' own, not the formats' that a tester sets apart
+from it: with the formats set to another language (Set-Culture, before this
+step) the kit still reports the image's UI language.
+
+usage: ui_language.py KIT FORMATS [UI_LANGUAGE]
+
+FORMATS is the formats' language a step before set, as "ru-RU". On Windows
+this script asks Windows for the formats and the UI language themselves;
+elsewhere (under test) UI_LANGUAGE is the UI language, and FORMATS stands
+for what Windows would answer.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+
+from kit import fail, launcher, result_lines, run_kit, show_tail
+
+
+def windows_languages():
+    """The formats' language and the UI language, as a program started now
+    sees them, in the words the kit uses."""
+    import ctypes
+
+    kernel32 = ctypes.windll.kernel32
+    size = 85  # LOCALE_NAME_MAX_LENGTH
+    formats = ctypes.create_unicode_buffer(size)
+    if not kernel32.GetUserDefaultLocaleName(formats, size):
+        fail("GetUserDefaultLocaleName failed")
+    ui = ctypes.create_unicode_buffer(size)
+    if not kernel32.LCIDToLocaleName(kernel32.GetUserDefaultUILanguage(), ui, size, 0):
+        fail("LCIDToLocaleName failed")
+    return formats.value, ui.value
+
+
+if os.name == "nt" and len(sys.argv) == 3:
+    want_formats = sys.argv[2]
+    formats, language = windows_languages()
+elif os.name != "nt" and len(sys.argv) == 4:
+    want_formats = formats = sys.argv[2]
+    language = sys.argv[3]
+else:
+    fail("usage: ui_language.py KIT FORMATS" + ("" if os.name == "nt" else " UI_LANGUAGE"))
+if formats != want_formats:
+    fail("a new process sees the formats of '{}', not {}".format(formats, want_formats))
+if formats == language:
+    fail("the formats and the UI language are both {}: nothing tells one from the other".format(language))
+
+folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
+shutil.copytree(sys.argv[1], folder)
+code = run_kit(folder, ["model_test.exe"], launcher(), timeout=300)
+lines = result_lines(folder)
+want = "UI language: " + language
+if code != 0 or lines is None or want not in lines:
+    print("FAIL: exit code {}, expected 0 and the line '{}'".format(code, want))
+    show_tail((lines or [])[:8])
+    sys.exit(1)
+print("ok: with the formats {} the UI language reads {}".format(formats, language))

@@ -1,0 +1,48 @@
+"""A program whose DLL is missing: with the runner's error mode the loader
+ends it at once with its reason; without it, the loader's box would wait
+for a click until the deadline. A copy of a kit program with the name of a
+DLL it imports changed, in a copy of the kit.
+
+usage: without_dll.py KIT
+
+Exits 0 only when the kit exits 1 with the expected FAILED line: the kit's
+failure is this check's success.
+"""
+
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+from kit import fail, launcher, result_lines, run_kit, show_tail
+
+EXPECTED = ("FAILED  without-its-dll.exe: the kit needs something this Windows lacks, a fault of the kit; "
+            "please send result.txt: exit code 0xC0000135 (a DLL was not found)")
+
+if len(sys.argv) != 2:
+    fail("usage: without_dll.py KIT")
+folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
+shutil.copytree(sys.argv[1], folder)
+if os.path.exists(os.path.join(folder, "result.txt")):
+    os.remove(os.path.join(folder, "result.txt"))
+with open(os.path.join(folder, "model_test.exe"), "rb") as program:
+    image = program.read()
+# The same length, so that nothing else of the file moves.
+broken = image.replace(b"msvcrt.dll", b"lpgnon.dll")
+if broken == image:
+    fail("model_test.exe names no msvcrt.dll")
+with open(os.path.join(folder, "without-its-dll.exe"), "wb") as program:
+    program.write(broken)
+
+# The deadline well above the time it takes, so that a box that waits for
+# a click shows as "timed out", not as a slow start.
+start = time.monotonic()
+code = run_kit(folder, ["without-its-dll.exe"], launcher(), timeout=300, deadline=120)
+seconds = time.monotonic() - start
+lines = result_lines(folder)
+if code != 1 or lines is None or EXPECTED not in lines:
+    print("FAIL: exit code {}, expected 1 and the line: {}".format(code, EXPECTED))
+    show_tail(lines)
+    sys.exit(1)
+print("ok: ended at once ({:.0f} s) with its reason".format(seconds))
