@@ -53,9 +53,10 @@ jobs:
 CLEAN
 }
 
-# lint DIR: the lint's output in $output, its exit code in $code.
+# lint DIR: the lint's output in $output, its exit code in $code; the clean
+# tree's driver named, as lint.sh names the project's.
 lint() {
-    output=$(bash "$ROOT/tools/lint/lint_tree.sh" "$1" 2>&1)
+    output=$(bash "$ROOT/tools/lint/lint_tree.sh" "$1" tools/driver 2>&1)
     code=$?
 }
 
@@ -100,20 +101,23 @@ undefined.py|tools/undefined.py
 undefined.py|tools/undefined
 EOF
 
-# A scan that finds nothing of a language passes on anything: so it must fail.
+# A scan that finds nothing of a language, or misses the driver, passes on
+# anything: so it must fail.
 while IFS='|' read -r removed want; do
     dir=$work/without-${removed//\//_}
     clean_tree "$dir"
     rm "$dir/$removed"
     lint "$dir"
-    if [ $code -ne 1 ] || ! grep -Fqx "FAIL: no $want found" <<<"$output"; then
-        fail "a tree without $removed: exit code $code, 1 expected with \"no $want found\", got:"
+    if [ $code -ne 1 ] || ! grep -Fqx "FAIL: $want" <<<"$output"; then
+        fail "a tree without $removed: exit code $code, 1 expected with \"$want\", got:"
         sed 's/^/    /' <<<"$output"
+    else
+        echo "ok: a tree without $removed: $want"
     fi
 done <<'EOF'
-src/twice.cpp|C++ file
-tools/twice.py|Python file
-tools/driver|shell script named by its first line alone
+src/twice.cpp|no C++ file found
+tools/twice.py|no Python file found
+tools/driver|the scan did not find tools/driver among the files it checks
 EOF
 
 # The workflows: each finding at its marked line, none elsewhere; and a

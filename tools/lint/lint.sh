@@ -16,7 +16,7 @@ ROOT=$(cd "$HERE/../.." && pwd)
 status=0
 echo "--- workflow files: actionlint, action-validator, the pins, Dependabot"
 bash "$HERE/lint_workflows.sh" "$MODULES" || status=1
-bash "$HERE/lint_tree.sh" "$ROOT" || status=1
+bash "$HERE/lint_tree.sh" "$ROOT" lpg || status=1
 
 if [ $status -eq 0 ]; then
     echo "lint: nothing found"

@@ -7,14 +7,18 @@
 # pyflakes. lint.sh runs it on the project; tests/lint runs it on small trees,
 # each with one fault planted.
 #
-# usage: lint_tree.sh ROOT
+# usage: lint_tree.sh ROOT [FILE...]
+#
+# Each FILE (relative to ROOT) must be among the files checked, as the driver
+# lpg, found by its first line alone, must be in the project.
 #
 # Exits 1 when anything is found, 0 when nothing is.
 set -u
 export LC_ALL=C.UTF-8 PYTHONDONTWRITEBYTECODE=1
 
 HERE=$(cd "$(dirname "$0")" && pwd)
-cd "${1:?usage: lint_tree.sh ROOT}" || exit 2
+cd "${1:?usage: lint_tree.sh ROOT [FILE...]}" || exit 2
+expected=("${@:2}")
 
 status=0
 heading() { printf '%s\n' "--- $*"; }
@@ -27,9 +31,8 @@ tree_files() {
 }
 
 # Each file by its name, or by the program its first line names. A scan that
-# found nothing of a language would pass on anything: so each must find some,
-# and some shell script by its first line alone, as the driver lpg is found.
-scripts=() by_first_line=0 python=() cxx=()
+# found nothing of a language would pass on anything: so each must find some.
+scripts=() python=() cxx=()
 while IFS= read -r file; do
     case $file in
     *.sh) scripts+=("$file") ;;
@@ -39,7 +42,6 @@ while IFS= read -r file; do
         first=$(head -n 1 "$file" 2>/dev/null | tr -d '\0')
         if [[ $first =~ ^#!(/usr)?/bin/(env\ )?(ba)?sh([[:space:]]|$) ]]; then
             scripts+=("$file")
-            by_first_line=$((by_first_line + 1))
         elif [[ $first =~ ^#!(/usr)?/bin/(env\ )?python3?([[:space:]]|$) ]]; then
             python+=("$file")
         fi
@@ -53,11 +55,17 @@ found() {
     }
 }
 
+for file in "${expected[@]}"; do
+    printf '%s\n' "${scripts[@]}" "${python[@]}" "${cxx[@]}" | grep -Fqx -- "$file" || {
+        echo "FAIL: the scan did not find $file among the files it checks"
+        status=1
+    }
+done
+
 shopt -s nullglob
 workflows=(.github/workflows/*.yml .github/workflows/*.yaml)
 heading "shellcheck $(shellcheck --version | sed -n 's/^version: //p'): ${#scripts[@]} scripts, and the run: steps of ${#workflows[@]} workflows"
 found "shell script" ${#scripts[@]}
-found "shell script named by its first line alone" $by_first_line
 if [ ${#scripts[@]} -gt 0 ]; then
     shellcheck --format=gcc --external-sources --source-path=SCRIPTDIR "${scripts[@]}" || status=1
 fi
