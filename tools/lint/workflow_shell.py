@@ -46,7 +46,8 @@ def block_of(run, lines):
         indent = len(lines[content]) - len(lines[content].lstrip(" ")) if content < len(lines) else 0
         return first + 1, indent, run.style == "|"
     quoted = 1 if run.style in ("'", '"') else 0
-    return line(run), run.start_mark.column + quoted, run.start_mark.line == run.end_mark.line
+    one_line = run.start_mark.line == run.end_mark.line and "\n" not in run.value
+    return line(run), run.start_mark.column + quoted, one_line
 
 
 def rc_near(path):
