@@ -1,26 +1,19 @@
-#!/usr/bin/env bash
-# What built the download, in the same words on every machine that has the
-# same toolchain: no date, no folder, no host name. ./lpg dist writes it as
-# BUILDINFO.txt.
+# shellcheck shell=bash
+# Sourced by ./lpg: what built the download, which ./lpg dist writes as
+# BUILDINFO.txt. Expects ROOT (the sources), WIN32_BUILD (the Windows build,
+# whose configure step chose the tools) and cache_value.
 #
-# usage: build_info.sh SOURCE_DIR WIN32_BUILD VERSION
-# with WIN32_BUILD the Windows build's folder, whose cache names the tools
-# its configure step chose.
-set -euo pipefail
-
-SOURCE=$1
-WIN32_BUILD=$2
-VERSION=$3
+# write_build_info VERSION
 
 # The commit the sources come from, or why there is none.
 source_commit() {
-    [ -e "$SOURCE/.git" ] || {
+    [ -e "$ROOT/.git" ] || {
         echo "unknown (not a git checkout)"
         return
     }
     # The checkout holds the driver, so it is trusted whoever owns it, as in
     # a container that runs as another user than the one who cloned it.
-    local git=(git -c safe.directory="$SOURCE" -C "$SOURCE") commit changes
+    local git=(git -c safe.directory="$ROOT" -C "$ROOT") commit changes
     commit=$("${git[@]}" rev-parse HEAD)
     changes=$("${git[@]}" status --porcelain)
     if [ -n "$changes" ]; then
@@ -49,10 +42,6 @@ chosen_compiler() {
     sed -n "s/^set(CMAKE_$1_COMPILER \"\(.*\)\")$/\1/p" "$WIN32_BUILD"/CMakeFiles/[0-9]*/CMake"$1"Compiler.cmake 2>/dev/null | head -n1
 }
 
-cache_value() {
-    sed -n "s/^$1:[A-Z]*=//p" "$WIN32_BUILD/CMakeCache.txt"
-}
-
 # Every Debian package whose files go into the download's bytes or make them:
 # the cross compilers with their runtime, Windows' headers and import
 # libraries, the assembler, linker and resource compiler, the libraries GCC
@@ -74,19 +63,24 @@ toolchain_packages() {
         awk '$1 == "installed" { print $2, $3 }' | LC_ALL=C sort
 }
 
-echo "lpg-density $VERSION, built by ./lpg dist"
-echo
-echo "Source: $(source_commit)"
-echo "System: $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg --print-architecture)"
-echo
-echo "Programs the build ran:"
-for compiler in "$(chosen_compiler CXX)" "$(chosen_compiler RC)"; do
-    if [ -n "$compiler" ]; then program_origin "$compiler"; fi
-done
-program_origin cmake
-program_origin "$(cache_value CMAKE_MAKE_PROGRAM)"
-# The interpreter itself, past any wrapper that chooses it.
-program_origin "$(python3 -c 'import sys; print(sys.executable)')"
-echo
-echo "Debian packages of the toolchain:"
-toolchain_packages
+# In the same words on every machine that has the same toolchain: no date,
+# no folder, no host name.
+write_build_info() {
+    local compiler
+    echo "lpg-density $1, built by ./lpg dist"
+    echo
+    echo "Source: $(source_commit)"
+    echo "System: $(. /etc/os-release && echo "$PRETTY_NAME"), $(dpkg --print-architecture)"
+    echo
+    echo "Programs the build ran:"
+    for compiler in "$(chosen_compiler CXX)" "$(chosen_compiler RC)"; do
+        if [ -n "$compiler" ]; then program_origin "$compiler"; fi
+    done
+    program_origin cmake
+    program_origin "$(cache_value win32 CMAKE_MAKE_PROGRAM)"
+    # The interpreter itself, past any wrapper that chooses it.
+    program_origin "$(python3 -c 'import sys; print(sys.executable)')"
+    echo
+    echo "Debian packages of the toolchain:"
+    toolchain_packages
+}
