@@ -48,7 +48,11 @@ run_driver() {
         ensure_locale() { :; }
         lint() { return "$lint_status"; }
         configure() { mkdir -p "$BUILD/$1"; }
-        cmake() { [ "$1" != --build ] || echo "$3" >>"$CASE/built"; }
+        # A build that reads its input must not take the driver's plan.
+        cmake() {
+            read -r _ || true
+            [ "$1" != --build ] || echo "$3" >>"$CASE/built"
+        }
         ctest() {
             local args=()
             while [ $# -gt 0 ]; do
@@ -69,7 +73,7 @@ run_driver() {
             screen_resources "$1" >"$SCREEN_RESOURCES"
         }
         run_tests "$@"
-    ) >"$CASE/out" 2>&1
+    ) </dev/null >"$CASE/out" 2>&1
     echo $? >"$CASE/exit"
 }
 
