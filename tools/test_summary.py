@@ -2,12 +2,12 @@
 """The end of ./lpg test: each failed test by name, and under it each failed
 GoogleTest assertion once, where it is and what it expected and found.
 
-Usage: test_summary.py JUNIT.xml
+Usage: test_summary.py JUNIT.xml...
 
-JUNIT.xml is ctest's --output-junit report. A failed script is shown by its
-own "FAIL" lines, each with the indented lines under it; a failed test with
-neither (a time-out, a crash) by its last lines. Exits 1 when a test failed,
-0 when none did.
+Each JUNIT.xml is a ctest --output-junit report, one for each preset that
+ran. A failed script is shown by its own "FAIL" lines, each with the
+indented lines under it; a failed test with neither (a time-out, a crash) by
+its last lines. Exits 1 when a test failed, 0 when none did.
 """
 
 import re
@@ -59,11 +59,11 @@ def script_failures(output):
     return lines
 
 
-def summary(junit_path):
-    root = ElementTree.parse(junit_path).getroot()
+def summary(junit_paths):
     lines = []
     failed = 0
-    for case in root.iter("testcase"):
+    cases = [case for path in junit_paths for case in ElementTree.parse(path).getroot().iter("testcase")]
+    for case in cases:
         if case.get("status") not in ("fail", "error") and case.find("failure") is None:
             continue
         failed += 1
@@ -88,10 +88,10 @@ def summary(junit_path):
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) < 2:
         sys.stderr.write(__doc__)
         return 2
-    failed, lines = summary(sys.argv[1])
+    failed, lines = summary(sys.argv[1:])
     for line in lines:
         print(line)
     return 1 if failed else 0

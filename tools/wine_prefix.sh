@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Sourced by ./lpg and by the tests that make a Wine prefix of their own.
+# Sourced by tools/screens.sh and by the tests that make a Wine prefix of
+# their own.
 #
 # wine_env PREFIX                 points Wine at PREFIX (32-bit, quiet)
 # make_wine_prefix PREFIX desktop|plain [crash-dialog|no-crash-dialog]

@@ -1,0 +1,1 @@
+add_test(input_fuzzer "sh" "../record.sh" "input_fuzzer")
