@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "lookup.h"
+
 typedef LONG(WINAPI* RtlGetVersionFunction)(OSVERSIONINFOEXW*);
 typedef BOOL(WINAPI* IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
 typedef BOOL(WINAPI* IsWow64ProcessFunction)(HANDLE, BOOL*);
@@ -12,18 +14,12 @@ typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
 typedef int(WINAPI* LCIDToLocaleNameFunction)(LCID, wchar_t*, int, DWORD);
 typedef const char*(CDECL* WineGetVersionFunction)();
 
-template <typename Function>
-static Function Find(const wchar_t* dll, const char* name) {
-    HMODULE module = GetModuleHandleW(dll);
-    return module ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name))) : nullptr;
-}
-
 // The version Windows runs as. GetVersionEx answers, from Windows 8.1 on,
 // with the newest version the manifest declares.
 OSVERSIONINFOEXW RunningWindows() {
     OSVERSIONINFOEXW version = {};
     version.dwOSVersionInfoSize = sizeof version;
-    RtlGetVersionFunction get = Find<RtlGetVersionFunction>(L"ntdll.dll", "RtlGetVersion");
+    RtlGetVersionFunction get = Lookup<RtlGetVersionFunction>(L"ntdll.dll", "RtlGetVersion");
     if (!get || get(&version) != 0)
         version.dwMajorVersion = 0;
     return version;
@@ -54,7 +50,7 @@ static std::wstring MachineName(USHORT machine) {
 static Machine ThisMachine() {
     HANDLE self = GetCurrentProcess();
     // From Windows 10 1709 on; the one answer that tells ARM64 from x64.
-    IsWow64Process2Function wow64Process2 = Find<IsWow64Process2Function>(L"kernel32.dll", "IsWow64Process2");
+    IsWow64Process2Function wow64Process2 = Lookup<IsWow64Process2Function>(L"kernel32.dll", "IsWow64Process2");
     USHORT process = 0, native = 0;
     if (wow64Process2 && wow64Process2(self, &process, &native)) {
         if (process == IMAGE_FILE_MACHINE_UNKNOWN)
@@ -62,11 +58,12 @@ static Machine ThisMachine() {
         return {MachineName(native), native == IMAGE_FILE_MACHINE_AMD64 ? L"WOW64" : L"WOW64 emulation", true};
     }
     // From Windows XP SP2 on; without it there is no 64-bit Windows.
-    IsWow64ProcessFunction wow64Process = Find<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
+    IsWow64ProcessFunction wow64Process = Lookup<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
     BOOL wow64 = FALSE;
     if (!wow64Process || !wow64Process(self, &wow64) || !wow64)
         return {L"x86", L"native", false};
-    GetNativeSystemInfoFunction nativeInfo = Find<GetNativeSystemInfoFunction>(L"kernel32.dll", "GetNativeSystemInfo");
+    GetNativeSystemInfoFunction nativeInfo =
+        Lookup<GetNativeSystemInfoFunction>(L"kernel32.dll", "GetNativeSystemInfo");
     SYSTEM_INFO info = {};
     if (nativeInfo)
         nativeInfo(&info);
@@ -118,7 +115,7 @@ static std::wstring LocaleInfo(LCID locale, LCTYPE type) {
 static std::wstring UiLanguage() {
     LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
     // From Windows Vista on.
-    LCIDToLocaleNameFunction toName = Find<LCIDToLocaleNameFunction>(L"kernel32.dll", "LCIDToLocaleName");
+    LCIDToLocaleNameFunction toName = Lookup<LCIDToLocaleNameFunction>(L"kernel32.dll", "LCIDToLocaleName");
     wchar_t name[LOCALE_NAME_MAX_LENGTH];
     if (toName && toName(locale, name, LOCALE_NAME_MAX_LENGTH, 0))
         return name;
@@ -137,40 +134,49 @@ static DWORD ScreenDpi() {
 
 // Wine's version when this is Wine: its ntdll alone has wine_get_version.
 static std::wstring WineVersion() {
-    WineGetVersionFunction get = Find<WineGetVersionFunction>(L"ntdll.dll", "wine_get_version");
+    WineGetVersionFunction get = Lookup<WineGetVersionFunction>(L"ntdll.dll", "wine_get_version");
     if (!get)
         return L"no";
     const char* version = get();
     return version && *version ? Wide(version, strlen(version)) : L"yes, of an unknown version";
 }
 
-// Whether this program has an administrator's rights. From Windows Vista on
-// the token says whether it is elevated; before, an administrator's programs
-// always are, and the token's groups tell.
-static std::wstring Elevated() {
+// Whether this program has an administrator's rights, by the rule of
+// Elevated in runner_rules.cpp; unknown where the token cannot be read.
+static std::wstring ElevatedFact() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         return L"unknown: " + SystemMessage(GetLastError());
     TOKEN_ELEVATION elevation = {};
     DWORD size = 0;
-    BOOL known = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    // Before Windows Vista the token has no such class, and says so.
+    BOOL tokenSays = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
     CloseHandle(token);
-    if (known)
-        return elevation.TokenIsElevated ? L"yes" : L"no";
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
     BOOL member = FALSE;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &administrators))
-        return L"unknown: " + SystemMessage(GetLastError());
-    BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
-    FreeSid(administrators);
-    if (!asked)
-        return L"unknown: " + SystemMessage(GetLastError());
-    return member ? L"yes" : L"no";
+    if (!tokenSays) {
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        PSID administrators = nullptr;
+        if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                      &administrators))
+            return L"unknown: " + SystemMessage(GetLastError());
+        BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
+        DWORD error = GetLastError();
+        FreeSid(administrators);
+        if (!asked)
+            return L"unknown: " + SystemMessage(error);
+    }
+    return YesOrNo(Elevated(tokenSays != 0, elevation.TokenIsElevated, member != 0));
 }
 
-void ShowFacts(Output& output, const OSVERSIONINFOEXW& version) {
+Pc ThisPc(const OSVERSIONINFOEXW& version) {
+    // The calculator's arithmetic needs no SSE2 (Windows 2000 ran on
+    // processors without it); a program that does all the same ends with an
+    // illegal instruction there, which the report then names.
+    return {OlderThanTheKit(version.dwMajorVersion, version.dwMinorVersion, version.wServicePackMajor),
+            IsProcessorFeaturePresent(PF_XMMI64_INSTRUCTIONS_AVAILABLE) != 0};
+}
+
+void ShowFacts(Output& output, const OSVERSIONINFOEXW& version, const Pc& pc) {
     Machine machine = ThisMachine();
     std::wstring windows =
         Number(version.dwMajorVersion) + L"." + Number(version.dwMinorVersion) + L"." + Number(version.dwBuildNumber);
@@ -178,11 +184,12 @@ void ShowFacts(Output& output, const OSVERSIONINFOEXW& version) {
     if (!release.empty())
         windows += L" " + release;
     Line(output, L"Windows: " + windows + L" (" + machine.windows + L", " + machine.programs + L")");
+    Line(output, std::wstring(L"SSE2: ") + YesOrNo(pc.sse2));
     Line(output, L"ANSI code page: " + Number(GetACP()));
     Line(output, L"OEM code page: " + Number(GetOEMCP()));
     Line(output, L"UI language: " + UiLanguage());
     DWORD dpi = ScreenDpi();
     Line(output, L"Display scale: " + Number(dpi) + L" dpi (" + Number(ScalePercent(dpi)) + L" %)");
     Line(output, L"Wine: " + WineVersion());
-    Line(output, L"Elevated: " + Elevated());
+    Line(output, L"Elevated: " + ElevatedFact());
 }

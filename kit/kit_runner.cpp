@@ -3,8 +3,9 @@
 // comes and writes all of it to result.txt beside itself, and ends with the
 // line "N passed, M failed". Exit code 0 only when every program passed.
 // Before the first test it names what the results depend on: the Windows
-// version and build, its architecture, the code pages, the UI language, the
-// display scale, whether it is Wine and whether the runner is elevated.
+// version and build, its architecture, whether the processor has SSE2, the
+// code pages, the UI language, the display scale, whether it is Wine and
+// whether the runner is elevated.
 //
 // usage: kit_runner.exe [PROGRAM...]  (default: the programs named in
 //        test-programs.txt beside it, in that order); --help or /? prints
@@ -21,6 +22,7 @@
 // looked up at run time, and it does without. The rooms: report.cpp (the
 // console and result.txt), facts.cpp (the PC's facts), programs.cpp
 // (starting and ending the programs), runner_rules.cpp (what needs no
+// Windows), text.cpp (UTF-8 and UTF-16), lookup.cpp (functions of a later
 // Windows), and here the run itself.
 #include "runner.h"
 
@@ -39,29 +41,28 @@ static std::wstring ThisProgram() {
     }
 }
 
-// A path in its long form and its case folded, in which the temporary folder
-// and this one compare: %TEMP% may name a folder by its short name, or in
-// another case.
-static std::wstring ComparablePath(const std::wstring& path) {
+// A path in its long form, in which the temporary folder and this one
+// compare: the temporary folder may be named by its short name. Its case is
+// kept, since 7-Zip's names are told by theirs.
+static std::wstring LongPath(const std::wstring& path) {
     wchar_t buffer[4096];
     DWORD size = GetLongPathNameW(path.c_str(), buffer, sizeof buffer / sizeof buffer[0]);
-    std::wstring text = size == 0 || size >= sizeof buffer / sizeof buffer[0] ? path : std::wstring(buffer, size);
-    if (!text.empty())
-        CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
-    return text;
+    return size == 0 || size >= sizeof buffer / sizeof buffer[0] ? path : std::wstring(buffer, size);
 }
 
 // Explorer, 7-Zip and WinRAR start a file from inside a zip from a copy in
-// the temporary folder, which they delete later, result.txt with it.
+// the temporary folder, which they delete later, result.txt with it. The
+// temporary folder is the one they ask for: GetTempPath's, from TMP before
+// TEMP.
 static bool InsideZip(const std::wstring& folder) {
     wchar_t temp[MAX_PATH + 1];
     DWORD size = GetTempPathW(MAX_PATH + 1, temp);
     if (size == 0 || size > MAX_PATH)
         return false;
-    std::wstring within = ComparablePath(temp);
+    std::wstring within = LongPath(temp);
     if (!within.empty() && within.back() != L'\\')
         within += L'\\';
-    return InTemporaryCopy(within, ComparablePath(folder));
+    return InTemporaryCopy(within, LongPath(folder));
 }
 
 static DWORD Deadline(Output& output) {
@@ -114,8 +115,8 @@ int wmain(int argc, wchar_t** argv) {
     DWORD resultError = OpenResult(output, resultPath);
 
     OSVERSIONINFOEXW version = RunningWindows();
-    bool olderThanKit = OlderThanTheKit(version.dwMajorVersion, version.dwMinorVersion, version.wServicePackMajor);
-    ShowFacts(output, version);
+    Pc pc = ThisPc(version);
+    ShowFacts(output, version, pc);
     Line(output, L"");
     Line(output, L"lpg-density self-test in " + folder);
     if (resultError)
@@ -150,7 +151,7 @@ int wmain(int argc, wchar_t** argv) {
         Line(output, L"");
         Line(output, L"==== " + name);
         Run run = RunProgram(output, folder, name, deadlineSeconds);
-        std::wstring reason = Reason(run, deadlineSeconds, SystemMessage(run.code), olderThanKit);
+        std::wstring reason = Reason(run, deadlineSeconds, SystemMessage(run.code), pc);
         std::wstring notes;
         if (!run.skipped.empty())
             notes += L", " + Number(static_cast<unsigned long>(run.skipped.size())) + L" skipped";

@@ -3,24 +3,7 @@
 // Notepad on every Windows reads it).
 #include "runner.h"
 
-std::string Utf8(const std::wstring& text) {
-    if (text.empty())
-        return std::string();
-    int size =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string bytes(size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &bytes[0], size, nullptr, nullptr);
-    return bytes;
-}
-
-std::wstring Wide(const char* bytes, size_t size) {
-    if (size == 0)
-        return std::wstring();
-    int count = MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), nullptr, 0);
-    std::wstring text(count, L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, bytes, static_cast<int>(size), &text[0], count);
-    return text;
-}
+#include "lookup.h"
 
 static void WriteAll(HANDLE handle, const char* bytes, size_t size) {
     while (size > 0) {
@@ -55,8 +38,19 @@ void CloseResult(Output& output) {
     output.file = INVALID_HANDLE_VALUE;
 }
 
-// The bytes go unchanged to result.txt and to a redirected stdout; a console
-// gets them as UTF-16, so that any letter shows whatever its code page.
+// Text for the console goes as UTF-16, so that any letter shows whatever
+// its code page. A sequence left incomplete by a program's last bytes goes
+// first, as far as it came.
+static void Show(Output& output, const std::wstring& text) {
+    std::wstring shown = Wide(output.pending.data(), output.pending.size()) + text;
+    output.pending.clear();
+    DWORD written = 0;
+    if (!shown.empty())
+        WriteConsoleW(output.out, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
+}
+
+// The test programs' bytes go unchanged to result.txt and to a redirected
+// stdout; the console gets each whole UTF-8 sequence once it has come.
 void Emit(Output& output, const char* bytes, size_t size) {
     if (output.file != INVALID_HANDLE_VALUE)
         WriteAll(output.file, bytes, size);
@@ -68,14 +62,22 @@ void Emit(Output& output, const char* bytes, size_t size) {
     size_t whole = WholeUtf8(output.pending);
     std::wstring text = Wide(output.pending.data(), whole);
     output.pending.erase(0, whole);
-    DWORD written = 0;
-    if (!text.empty())
-        WriteConsoleW(output.out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    Show(output, text);
 }
 
+// The runner's own text is converted to UTF-8 only for the file and a
+// redirected stdout; the console gets it as it is.
 void Line(Output& output, const std::wstring& text) {
-    std::string bytes = Utf8(text + L"\r\n");
-    Emit(output, bytes.data(), bytes.size());
+    std::wstring line = text + L"\r\n";
+    if (output.file != INVALID_HANDLE_VALUE || !output.outIsConsole) {
+        std::string bytes = Utf8(line);
+        if (output.file != INVALID_HANDLE_VALUE)
+            WriteAll(output.file, bytes.data(), bytes.size());
+        if (!output.outIsConsole)
+            WriteAll(output.out, bytes.data(), bytes.size());
+    }
+    if (output.outIsConsole)
+        Show(output, line);
 }
 
 std::wstring SystemMessage(DWORD error) {
@@ -114,8 +116,7 @@ static bool HasOwnWindow() {
     if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
         return false;
     // From Windows XP on; without it there is no telling, and no waiting.
-    ConsoleProcessListFunction list = reinterpret_cast<ConsoleProcessListFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "GetConsoleProcessList")));
+    ConsoleProcessListFunction list = Lookup<ConsoleProcessListFunction>(L"kernel32.dll", "GetConsoleProcessList");
     if (!list)
         return false;
     DWORD ids[4];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runner_rules.h"
+#include "text.h"
 
 // report.cpp: where every line goes, the console or whatever stdout is, and
 // result.txt.
@@ -25,14 +26,13 @@ void CloseResult(Output& output);
 void Emit(Output& output, const char* bytes, size_t size);
 void Line(Output& output, const std::wstring& text);
 void WaitForKey(Output& output);
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const char* bytes, size_t size);
 std::wstring SystemMessage(DWORD error);
 std::wstring Environment(const wchar_t* name);
 
 // facts.cpp: what the results depend on, as Windows itself tells it.
 OSVERSIONINFOEXW RunningWindows();
-void ShowFacts(Output& output, const OSVERSIONINFOEXW& version);
+Pc ThisPc(const OSVERSIONINFOEXW& version);
+void ShowFacts(Output& output, const OSVERSIONINFOEXW& version, const Pc& pc);
 
 // programs.cpp: each test program in a job of its own, with a deadline.
 bool ReadList(const std::wstring& path, std::vector<std::wstring>& names);

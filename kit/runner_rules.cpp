@@ -51,6 +51,8 @@ const wchar_t* ExceptionName(uint32_t code) {
 
 const uint32_t STATUS_DLL_MISSING = 0xC0000135;
 const uint32_t STATUS_ENTRY_POINT_MISSING = 0xC0000139;
+const uint32_t STATUS_ILLEGAL_INSTRUCTION = 0xC000001D;
+const uint32_t STATUS_BREAKPOINT = 0x80000003;
 
 }  // namespace
 
@@ -179,12 +181,22 @@ bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned serviceP
     return major < 5 || (major == 5 && minor == 0) || (major == 5 && minor == 1 && servicePack < 3);
 }
 
+// Windows ends a program that leaves an exception unhandled with the
+// exception's code, an NTSTATUS. Its top two bits are the severity, 11 an
+// error; below them are the customer's bit (set in a C++ runtime's own
+// exception, 0xE06D7363) and a reserved bit that every NTSTATUS leaves clear.
+// So a crash is an error of either Microsoft or a customer with the reserved
+// bit clear: 0xC... and 0xE.... The one warning that ends a program is the
+// breakpoint, where no debugger takes it. Any other code the program chose
+// itself: -1 is 0xFFFFFFFF, with the reserved bit set, as in every code from
+// 0xF0000000 up, -1 to -268435456.
+bool IsCrash(uint32_t code) {
+    return (code & 0xD0000000) == 0xC0000000 || code == STATUS_BREAKPOINT;
+}
+
 // Why a program failed, in words. systemMessage says why it could not be
 // started.
-std::wstring Reason(const Run& run,
-                    unsigned long deadlineSeconds,
-                    const std::wstring& systemMessage,
-                    bool olderThanKit) {
+std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc) {
     switch (run.outcome) {
         case Outcome::PASSED:
             return L"passed";
@@ -197,17 +209,34 @@ std::wstring Reason(const Run& run,
         case Outcome::EXIT_CODE:
             break;
     }
-    // Exit codes from 0x80000000 up are exception and status codes, read in hex.
     if (run.code < 0x80000000)
         return L"exit code " + Number(run.code);
     const wchar_t* name = ExceptionName(run.code);
-    std::wstring code = L"exit code " + Hex(run.code) + (name ? L" (" + std::wstring(name) + L")" : L"");
+    std::wstring named = name ? L" (" + std::wstring(name) + L")" : L"";
+    if (!IsCrash(run.code))  // negative, as the program returned it
+        return L"exit code -" + Number(0xFFFFFFFFul - run.code + 1) + L" (" + Hex(run.code) + L")" + named;
+    std::wstring code = L"exit code " + Hex(run.code) + named;
     if (run.code == STATUS_DLL_MISSING || run.code == STATUS_ENTRY_POINT_MISSING) {
-        if (olderThanKit)
+        if (pc.olderThanKit)
             return L"needs Windows XP SP3 or later: " + code;
         return L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt: " + code;
     }
+    // The kit's programs are meant to need no SSE2; where one does all the
+    // same, the tester's line names what the processor lacks.
+    if (run.code == STATUS_ILLEGAL_INSTRUCTION && !pc.sse2)
+        return L"needs an instruction this processor lacks (it has no SSE2): " + code;
     return L"crashed: " + code;
+}
+
+const wchar_t* YesOrNo(bool yes) {
+    return yes ? L"yes" : L"no";
+}
+
+// From Windows Vista on an administrator's programs run without the
+// administrator's rights unless elevated, which the token tells; before,
+// they always have them, and the token's groups tell.
+bool Elevated(bool tokenSays, unsigned long tokenIsElevated, bool administrator) {
+    return tokenSays ? tokenIsElevated != 0 : administrator;
 }
 
 // The scale Windows' display settings show for a logical DPI, to the nearest
@@ -220,18 +249,24 @@ unsigned long ScalePercent(unsigned long dpi) {
 // A folder that an archiver made in the temporary folder (temp, which ends
 // with a backslash) to start a file from inside an archive, and deletes once
 // it is done: Explorer's are named after the zip ("Temp1_kit.zip",
-// "{GUID}_kit.zip.9f5"), 7-Zip's "7zO" and WinRAR's "Rar$EX" (or "Rar$DI")
-// and a few letters and digits. A kit unpacked anywhere else in the
-// temporary folder is a kit like any other. Both paths come in their long
-// form, their case folded alike.
+// "{GUID}_kit.zip.9f5"); 7-Zip's "7z" and a capital letter, then a few
+// letters and digits ("7zO" for a file opened from its window, "7zE" for one
+// dragged out of it, "7zS" for its self-extractor); WinRAR's "Rar$EX" (or
+// "Rar$DI") and a few. A kit unpacked anywhere else in the temporary folder
+// is a kit like any other. Both paths come in their long form. The
+// temporary folder, ".zip" and "Rar$" are compared in any case of their
+// letters, 7-Zip's names in its own case alone, so that a tester's "7zip" or
+// "7z kit" there is a kit.
 bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder) {
     if (temp.empty() || temp.back() != L'\\')
         return false;
-    std::wstring below = FoldedAscii(folder), within = FoldedAscii(temp);
-    if (below.size() <= within.size() || !StartsWith(below, within))
+    if (folder.size() <= temp.size() || FoldedAscii(folder.substr(0, temp.size())) != FoldedAscii(temp))
         return false;
-    below.erase(0, within.size());
-    if (StartsWith(below, L"7zo") || StartsWith(below, L"rar$"))
+    std::wstring below = folder.substr(temp.size());
+    if (StartsWith(below, L"7z") && below.size() > 2 && below[2] >= L'A' && below[2] <= L'Z')
+        return true;
+    below = FoldedAscii(below);
+    if (StartsWith(below, L"rar$"))
         return true;
     // Inside a folder of the copy, wherever its name has ".zip".
     return below.find(L".zip") != std::wstring::npos;

@@ -35,11 +35,21 @@ struct Run {
     unsigned long leftRunning;         // processes still in its job when it ended
 };
 
+// What the reasons depend on of the PC the kit runs on.
+struct Pc {
+    bool olderThanKit;  // a Windows before XP SP3
+    bool sse2;          // the processor has SSE2
+};
+
 bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned servicePack);
-std::wstring Reason(const Run& run,
-                    unsigned long deadlineSeconds,
-                    const std::wstring& systemMessage,
-                    bool olderThanKit);
+bool IsCrash(uint32_t code);
+std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc);
+
+const wchar_t* YesOrNo(bool yes);
+// tokenSays: the token answered whether it is elevated (Windows Vista and
+// later), with tokenIsElevated; else administrator is whether the token has
+// the Administrators group.
+bool Elevated(bool tokenSays, unsigned long tokenIsElevated, bool administrator);
 
 unsigned long ScalePercent(unsigned long dpi);
 bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder);

@@ -10,34 +10,39 @@
 #     (C.UTF-8): every program of its list passed, exit code 0, and result.txt
 #     holds the same summary. The output and result.txt open with the PC's
 #     facts: the Windows version, the code pages of each locale, the UI
-#     language, the display scale, Wine's version and whether it is elevated.
+#     language, the display scale, Wine's version and whether it is elevated,
+#     with Wine's answers: SSE2 and elevated, yes.
 #   - With its output on a console, as after a double-click, result.txt holds
 #     the whole run too.
 #   - --help and /? print the usage and run nothing; a list that names no
 #     program, or none at all, is a failure.
-#   - Stand-ins that crash, end with a crash's code, hang (with a short
-#     deadline), lack their DLL and skip a case, with the runner told it runs
-#     on Windows XP SP3 and the screen at 110 dpi: exactly the first four
-#     fail, each with its reason (the one without its DLL a fault of the kit);
+#   - Stand-ins that crash, end with a crash's code, end with -1, meet an
+#     illegal instruction, hang (with a short deadline), lack their DLL and
+#     skip a case, with the runner told it runs on Windows XP SP3 and the
+#     screen at 110 dpi: exactly the first six fail, each with its reason
+#     (-1 as a code, not a crash; the illegal instruction a crash, since the
+#     processor has SSE2; the one without its DLL a fault of the kit);
 #     the skipped case is named; the hanging one's child is ended too; each
 #     was told it runs under the runner.
 #   - The kit without the calculator reports the failure.
 #   - Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a
 #     zip's files to open them, it says to unpack first, whatever the case of
-#     the folder's letters; unpacked there, it runs.
+#     the folder's letters, and in the folder that TMP names, not TEMP;
+#     unpacked there, or in a folder of its own whose name begins "7z" and a
+#     small letter, it runs.
 #   - Nothing is written in the folder but result.txt.
 # Each run has a limit a few times its normal length (seconds); the first
 # run over its limit ends the test, so that a run that hangs fails at once.
 # Needs DISPLAY.
 #
-# usage: kit_test.sh KIT.zip WINDOWS_TEST_PROGRAMS.txt CONSOLE_HOST.exe CRASH.exe EXIT_CODE.exe HANG.exe
-#                    MISSING_DLL.exe SKIP.exe
+# usage: kit_test.sh KIT.zip WINDOWS_TEST_PROGRAMS.txt CONSOLE_HOST.exe CRASH.exe EXIT_CODE.exe
+#                    EXIT_MINUS_ONE.exe ILLEGAL_INSTRUCTION.exe HANG.exe MISSING_DLL.exe SKIP.exe
 set -u
 
 ZIP=$1
 WINDOWS_TEST_PROGRAMS=$2
 CONSOLE_HOST=$(realpath "$3")
-STANDINS=("$4" "$5" "$6" "$7" "$8")
+STANDINS=("${@:4:7}")
 WORK=$(mktemp -d)
 . "$(dirname "$0")/../../tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
@@ -132,15 +137,16 @@ check() {
     fi
 }
 # check_facts WHAT WINDOWS_PATTERN ANSI OEM LANGUAGE SCALE: the output and
-# result.txt open with the seven lines of facts, each matching.
+# result.txt open with the eight lines of facts, each matching. Wine's
+# processor has SSE2, and Wine's token is always elevated.
 check_facts() {
     local what=$1 file
-    local patterns=("^Windows: $2\$" "^ANSI code page: $3\$" "^OEM code page: $4\$" "^UI language: $5\$"
-        "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' '^Elevated: (yes|no)$')
+    local patterns=("^Windows: $2\$" '^SSE2: yes$' "^ANSI code page: $3\$" "^OEM code page: $4\$"
+        "^UI language: $5\$" "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' '^Elevated: yes$')
     for file in "$WORK/output" "$KIT/result.txt"; do
-        mapfile -t facts < <(lines "$file" | head -n 7)
+        mapfile -t facts < <(lines "$file" | head -n 8)
         local i ok=1
-        for i in 0 1 2 3 4 5 6; do
+        for i in 0 1 2 3 4 5 6 7; do
             [[ "${facts[i]:-}" =~ ${patterns[i]} ]] || ok=0
         done
         if [ $ok = 1 ]; then
@@ -148,7 +154,7 @@ check_facts() {
             printf '    %s\n' "${facts[@]}"
         else
             fail "$what: ${file##*/} does not open with the facts ${patterns[*]}"
-            lines "$file" | head -n 8 | sed 's/^/  | /'
+            lines "$file" | head -n 9 | sed 's/^/  | /'
         fi
     done
 }
@@ -216,22 +222,25 @@ names=()
 for standin in "${STANDINS[@]}"; do names+=("${standin##*/}"); done
 start=$(date +%s)
 LPG_TEST_DEADLINE=5 run_kit 60 "$KIT" run-tests.cmd "${names[@]}"
-check "stand-ins that crash, end with a crash's code, hang, lack their DLL and skip" 1 "\
+check "stand-ins that crash, end with a crash's code or -1, meet an illegal instruction, hang, lack their DLL and skip" 1 "\
 FAILED  standin_crash.exe: crashed: exit code 0xC0000005 (access violation)
 FAILED  standin_exit_code.exe: crashed: exit code 0xC0000005 (access violation)
+FAILED  standin_exit_minus_one.exe: exit code -1 (0xFFFFFFFF)
+FAILED  standin_illegal_instruction.exe: crashed: exit code 0xC000001D (illegal instruction)
 FAILED  standin_hang.exe: timed out after 5 s (LPG_TEST_DEADLINE)
 FAILED  standin_missing_dll.exe: the kit needs something this Windows lacks, a fault of the kit; please send result.txt: exit code 0xC0000135 (a DLL was not found)
 SKIPPED standin_skip.exe: StandIn.NeedsWhatThisPcLacks
-1 passed, 4 failed"
+1 passed, 6 failed"
 check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '110 dpi \(115 %\)'
 # Each stand-in that started was told it runs under the runner: the one that
-# crashes, the one with a crash's code, the hanging one and its copy. Its
+# crashes, the ones with a crash's code and with -1, the one with an illegal
+# instruction, the hanging one and its copy. Its
 # error mode only real Windows passes on (the Windows jobs of CI check that).
 told=$(grep -a -c -E '^stand-in started by .*\\kit_runner\.exe, error mode 0x[0-9A-F]{4}$' "$WORK/output")
-if [ "$told" = 4 ]; then
+if [ "$told" = 6 ]; then
     echo "ok: the stand-ins were told they run under the runner"
 else
-    fail "$told of the 4 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
+    fail "$told of the 6 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
 fi
 wine reg delete "$XP_RUNNER" /f >/dev/null 2>&1
 wine reg delete "$DESKTOP" /v LogPixels /f >/dev/null 2>&1
@@ -263,10 +272,11 @@ fi
 
 # Explorer opens a file of a zip it shows as a folder from a copy in a folder
 # inside the temporary folder named after the zip, 7-Zip and WinRAR from one
-# of their own names there: the one file alone, or the whole kit, in folders
-# of the shapes they use. None is an unpacked kit, whether run-tests.cmd or
-# the runner is started, and whatever the case of the folders' letters, in
-# the zip's name or in %TEMP%.
+# of their own names there (7-Zip's for a file opened and for one dragged
+# out): the one file alone, or the whole kit, in folders of the shapes they
+# use. None is an unpacked kit, whether run-tests.cmd or the runner is
+# started, and whatever the case of the folders' letters, in the zip's name
+# or in the temporary folder's variables.
 TEMP_WINDOWS=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 TEMP_FOLDER=$(winepath -u "$TEMP_WINDOWS" 2>/dev/null)
 [ -d "$TEMP_FOLDER" ] || fail "no temporary folder in the prefix: '$TEMP_FOLDER'"
@@ -277,16 +287,26 @@ cp "$KIT/run-tests.cmd" "$ONE_FILE/"
 started=("$ONE_FILE|run-tests.cmd")
 # shellcheck disable=SC2016 # WinRAR names its folder with a "$"
 for copy in "Temp2_lpg-density-selftest.zip" "{6F9619FF-8B86-D011-B42D-00C04FC964FF}_lpg-density-selftest.zip.9f5" \
-    "Temp3_LPG-DENSITY-SELFTEST.ZIP" "7zO8A3B1C2D" 'Rar$EXa5504.12345/lpg-density-selftest'; do
+    "Temp3_LPG-DENSITY-SELFTEST.ZIP" "7zO8A3B1C2D" "7zE12345678" 'Rar$EXa5504.12345/lpg-density-selftest'; do
     mkdir -p "$(dirname "$TEMP_FOLDER/$copy")"
     cp -r "$KIT" "$TEMP_FOLDER/$copy"
     rm -f "$TEMP_FOLDER/$copy/result.txt"
     started+=("$TEMP_FOLDER/$copy|run-tests.cmd" "$TEMP_FOLDER/$copy|kit_runner.exe")
 done
-# %TEMP% in small letters, the copy's path as the disk has it.
+# %TMP% and %TEMP% in small letters, the copy's path as the disk has it.
 TEMP_SMALL=$(tr '[:upper:]' '[:lower:]' <<<"$TEMP_WINDOWS")
-started+=("$TEMP_FOLDER/7zO8A3B1C2D|set TEMP=$TEMP_SMALL&& run-tests.cmd"
-    "$TEMP_FOLDER/Temp2_lpg-density-selftest.zip|set TEMP=$TEMP_SMALL&& run-tests.cmd")
+SMALL="set TMP=$TEMP_SMALL&& set TEMP=$TEMP_SMALL&&"
+started+=("$TEMP_FOLDER/7zO8A3B1C2D|$SMALL run-tests.cmd"
+    "$TEMP_FOLDER/Temp2_lpg-density-selftest.zip|$SMALL run-tests.cmd")
+# The temporary folder is TMP's where TEMP names another, as GetTempPath and
+# the archivers take it.
+TMP_FOLDER=$(winepath -u 'C:\tmpx' 2>/dev/null)
+mkdir -p "$TMP_FOLDER" "$(winepath -u 'C:\tempx' 2>/dev/null)"
+cp -r "$KIT" "$TMP_FOLDER/7zO11111111"
+rm -f "$TMP_FOLDER/7zO11111111/result.txt"
+for command in run-tests.cmd kit_runner.exe; do
+    started+=("$TMP_FOLDER/7zO11111111|set TMP=C:\tmpx&& set TEMP=C:\tempx&& $command")
+done
 # Each says so itself: the script before it would start the runner.
 declare -A SAYS=([run-tests.cmd]="run-tests.cmd runs only in the unpacked kit" [kit_runner.exe]="This is a folder inside the zip")
 for run in "${started[@]}"; do
@@ -309,6 +329,19 @@ if [ "$code" = 0 ] && [ "$(summary "$WORK/output")" = "1 passed, 0 failed" ]; th
     echo "ok: unpacked into the temporary folder, it runs"
 else
     fail "unpacked into the temporary folder: exit code $code"
+    tail -n 20 "$WORK/output" | sed 's/^/  | /'
+fi
+# So is one unpacked there into a folder whose name is 7-Zip's but for the
+# case of its third letter: the one program named is missing, and that is
+# the whole summary.
+cp -r "$KIT" "$TEMP_FOLDER/7zip-kit"
+rm -f "$TEMP_FOLDER/7zip-kit/result.txt"
+run_kit 60 "$TEMP_FOLDER/7zip-kit" run-tests.cmd no_such_test.exe
+if [ "$code" = 1 ] && [ "$(summary "$WORK/output")" = "$(printf '%s\n' \
+    'FAILED  no_such_test.exe: missing from this folder' '0 passed, 1 failed')" ]; then
+    echo "ok: unpacked into 7zip-kit in the temporary folder, it runs"
+else
+    fail "unpacked into 7zip-kit in the temporary folder: exit code $code, expected 1 for the missing program"
     tail -n 20 "$WORK/output" | sed 's/^/  | /'
 fi
 exit $status

@@ -144,37 +144,75 @@ TEST(RunnerRules, Reason) {
     const std::wstring notFound = L"Windows error 2: The system cannot find the file specified.";
     const std::wstring kitFault =
         L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt: ";
+    const Pc xp = {true, true}, later = {false, true}, noSse2 = {false, false};
     const struct {
         Outcome outcome;
         uint32_t code;
-        bool older;
+        Pc pc;
         std::wstring reason;
     } cases[] = {
-        {Outcome::PASSED, 0, false, L"passed"},
-        {Outcome::MISSING, 0, false, L"missing from this folder"},
-        {Outcome::NOT_STARTED, 2, false, L"could not be started: " + notFound},
-        {Outcome::TIMED_OUT, 0, false, L"timed out after 5 s (LPG_TEST_DEADLINE)"},
-        {Outcome::EXIT_CODE, 1, false, L"exit code 1"},
-        {Outcome::EXIT_CODE, 0x7FFFFFFF, false, L"exit code 2147483647"},
-        {Outcome::EXIT_CODE, 0x80000000, false, L"crashed: exit code 0x80000000"},
-        {Outcome::EXIT_CODE, 0x80000003, false, L"crashed: exit code 0x80000003 (breakpoint)"},
-        {Outcome::EXIT_CODE, 0xC0000005, true, L"crashed: exit code 0xC0000005 (access violation)"},
-        {Outcome::EXIT_CODE, 0xC00000FD, false, L"crashed: exit code 0xC00000FD (stack overflow)"},
-        {Outcome::EXIT_CODE, 0xC0000409, false,
+        {Outcome::PASSED, 0, later, L"passed"},
+        {Outcome::MISSING, 0, later, L"missing from this folder"},
+        {Outcome::NOT_STARTED, 2, later, L"could not be started: " + notFound},
+        {Outcome::TIMED_OUT, 0, later, L"timed out after 5 s (LPG_TEST_DEADLINE)"},
+        // Codes the program chose, negative ones among them.
+        {Outcome::EXIT_CODE, 1, later, L"exit code 1"},
+        {Outcome::EXIT_CODE, 255, later, L"exit code 255"},
+        {Outcome::EXIT_CODE, 0x7FFFFFFF, later, L"exit code 2147483647"},
+        {Outcome::EXIT_CODE, 0xFFFFFFFF, later, L"exit code -1 (0xFFFFFFFF)"},
+        {Outcome::EXIT_CODE, 0xFFFFFFFE, noSse2, L"exit code -2 (0xFFFFFFFE)"},
+        {Outcome::EXIT_CODE, 0xF0000000, later, L"exit code -268435456 (0xF0000000)"},
+        {Outcome::EXIT_CODE, 0xD0000005, later, L"exit code -805306363 (0xD0000005)"},  // reserved bit set
+        {Outcome::EXIT_CODE, 0x80000000, later, L"exit code -2147483648 (0x80000000)"},
+        {Outcome::EXIT_CODE, 0x80000004, later, L"exit code -2147483644 (0x80000004)"},
+        {Outcome::EXIT_CODE, 0xBFFFFFFF, later, L"exit code -1073741825 (0xBFFFFFFF)"},
+        // Exceptions: every one the runner names, and some it does not.
+        {Outcome::EXIT_CODE, 0x80000003, later, L"crashed: exit code 0x80000003 (breakpoint)"},
+        {Outcome::EXIT_CODE, 0xC0000005, xp, L"crashed: exit code 0xC0000005 (access violation)"},
+        {Outcome::EXIT_CODE, 0xC000001D, later, L"crashed: exit code 0xC000001D (illegal instruction)"},
+        {Outcome::EXIT_CODE, 0xC0000094, later, L"crashed: exit code 0xC0000094 (integer division by zero)"},
+        {Outcome::EXIT_CODE, 0xC00000FD, later, L"crashed: exit code 0xC00000FD (stack overflow)"},
+        {Outcome::EXIT_CODE, 0xC000007B, xp, L"crashed: exit code 0xC000007B (not a valid program for this Windows)"},
+        {Outcome::EXIT_CODE, 0xC0000142, later, L"crashed: exit code 0xC0000142 (a DLL failed to start)"},
+        {Outcome::EXIT_CODE, 0xC000013A, later, L"crashed: exit code 0xC000013A (ended by Ctrl+C)"},
+        {Outcome::EXIT_CODE, 0xC0000374, later, L"crashed: exit code 0xC0000374 (heap corruption)"},
+        {Outcome::EXIT_CODE, 0xC0000409, later,
          L"crashed: exit code 0xC0000409 (fast fail, for example a broken stack)"},
-        {Outcome::EXIT_CODE, 0xE06D7363, false, L"crashed: exit code 0xE06D7363"},
-        {Outcome::EXIT_CODE, 0xC0000135, false, kitFault + L"exit code 0xC0000135 (a DLL was not found)"},
-        {Outcome::EXIT_CODE, 0xC0000139, false, kitFault + L"exit code 0xC0000139 (an entry point was not found)"},
-        {Outcome::EXIT_CODE, 0xC0000135, true,
+        {Outcome::EXIT_CODE, 0xC0000000, later, L"crashed: exit code 0xC0000000"},
+        {Outcome::EXIT_CODE, 0xCFFFFFFF, later, L"crashed: exit code 0xCFFFFFFF"},
+        {Outcome::EXIT_CODE, 0xE06D7363, later, L"crashed: exit code 0xE06D7363"},
+        {Outcome::EXIT_CODE, 0xEFFFFFFF, later, L"crashed: exit code 0xEFFFFFFF"},
+        // Where the PC, not the program, is the cause.
+        {Outcome::EXIT_CODE, 0xC000001D, noSse2,
+         L"needs an instruction this processor lacks (it has no SSE2): exit code 0xC000001D (illegal instruction)"},
+        {Outcome::EXIT_CODE, 0xC0000005, noSse2, L"crashed: exit code 0xC0000005 (access violation)"},
+        {Outcome::EXIT_CODE, 0xC0000135, later, kitFault + L"exit code 0xC0000135 (a DLL was not found)"},
+        {Outcome::EXIT_CODE, 0xC0000139, later, kitFault + L"exit code 0xC0000139 (an entry point was not found)"},
+        {Outcome::EXIT_CODE, 0xC0000135, xp,
          L"needs Windows XP SP3 or later: exit code 0xC0000135 (a DLL was not found)"},
-        {Outcome::EXIT_CODE, 0xC0000139, true,
+        {Outcome::EXIT_CODE, 0xC0000139, xp,
          L"needs Windows XP SP3 or later: exit code 0xC0000139 (an entry point was not found)"},
-        {Outcome::EXIT_CODE, 0xC000007B, true, L"crashed: exit code 0xC000007B (not a valid program for this Windows)"},
     };
     for (const auto& c : cases) {
         ::Run run = {c.outcome, c.code, {}, true, 0};
-        EXPECT_EQ(Narrow(Reason(run, 5, notFound, c.older)), Narrow(c.reason));
+        EXPECT_EQ(Narrow(Reason(run, 5, notFound, c.pc)), Narrow(c.reason));
     }
+}
+
+// Both answers of the token, since Wine gives only "elevated".
+TEST(RunnerRules, Elevated) {
+    const struct {
+        bool tokenSays;
+        unsigned long tokenIsElevated;
+        bool administrator;
+        const char* elevated;
+    } cases[] = {
+        {true, 1, true, "yes"},  {true, 1, false, "yes"}, {true, 0, true, "no"},   {true, 0, false, "no"},
+        {true, 2, false, "yes"}, {false, 0, true, "yes"}, {false, 1, false, "no"}, {false, 0, false, "no"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Narrow(YesOrNo(Elevated(c.tokenSays, c.tokenIsElevated, c.administrator))), c.elevated)
+            << c.tokenSays << " " << c.tokenIsElevated << " " << c.administrator;
 }
 
 TEST(RunnerRules, ScalePercentAsWindowsShowsIt) {
@@ -190,38 +228,61 @@ TEST(RunnerRules, ScalePercentAsWindowsShowsIt) {
 }
 
 TEST(RunnerRules, InTemporaryCopy) {
-    const std::wstring temp = L"c:\\users\\тестер\\appdata\\local\\temp\\";
+    const std::wstring temp = L"C:\\Users\\Тестер\\AppData\\Local\\Temp\\";
     const struct {
         std::wstring temp, folder;
         bool copy;
     } cases[] = {
         // Explorer's copies, named after the zip.
-        {temp, temp + L"temp1_lpg-density-selftest.zip\\lpg-density-selftest\\", true},
+        {temp, temp + L"Temp1_lpg-density-selftest.zip\\lpg-density-selftest\\", true},
         {temp, temp + L"{6f9619ff-8b86-d011-b42d-00c04fc964ff}_lpg-density-selftest.zip.9f5\\", true},
         {temp, temp + L"Temp3_LPG-DENSITY-SELFTEST.ZIP\\lpg-density-selftest\\", true},
-        // 7-Zip's and WinRAR's.
-        {temp, temp + L"7zo8a3b1c2d\\", true},
+        // 7-Zip's, in its own case: opened, dragged out, self-extracting, and
+        // any other capital it may take.
+        {temp, temp + L"7zO8A3B1C2D\\", true},
         {temp, temp + L"7zO8A3B1C2D\\lpg-density-selftest\\", true},
+        {temp, temp + L"7zE12345678\\", true},
+        {temp, temp + L"7zS4F2A\\lpg-density-selftest\\", true},
+        {temp, temp + L"7zA1\\", true},
+        {temp, temp + L"7zZ1\\", true},
+        // WinRAR's, in any case.
         {temp, temp + L"rar$exa5504.12345\\lpg-density-selftest\\", true},
         {temp, temp + L"Rar$EXa5504.12345\\", true},
         {temp, temp + L"Rar$DIa1234.5678\\", true},
         // Unpacked in the temporary folder, or elsewhere: a kit.
         {temp, temp + L"unpacked here\\", false},
         {temp, temp + L"lpg-density-selftest\\", false},
-        {temp, temp + L"my7zo\\", false},
+        {temp, temp + L"7zo8a3b1c2d\\", false},
+        {temp, temp + L"7zip\\", false},
+        {temp, temp + L"7z kit\\", false},
+        {temp, temp + L"7z\\", false},
+        {temp, temp + L"7Zo1\\", false},
+        {temp, temp + L"7z@1\\", false},
+        {temp, temp + L"7z[1\\", false},
+        {temp, temp + L"7z\x0130\\", false},  // a capital, but not of A to Z
+        {temp, temp + L"my7zO\\", false},
+        {temp, temp + L"rar files\\", false},
+        {temp, temp + L"rarities\\Rar$EX1\\", false},
         {temp, temp, false},
-        {temp, L"c:\\users\\тестер\\desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
-        {temp, L"c:\\users\\тестер\\desktop\\7zo8a3b1c2d\\", false},
-        {temp, L"d:\\rar$exa5504.12345\\", false},
-        {temp, L"c:\\users\\тестер\\appdata\\local\\temporary\\7zo8a3b1c2d\\", false},
+        {temp, L"C:\\Users\\Тестер\\Desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
+        {temp, L"C:\\Users\\Тестер\\Desktop\\7zO8A3B1C2D\\", false},
+        {temp, L"D:\\Rar$EXa5504.12345\\", false},
+        {temp, L"C:\\Users\\Тестер\\AppData\\Local\\Temporary\\7zO8A3B1C2D\\", false},
         // The temporary folder compared in any case of its letters.
-        {L"C:\\USERS\\TESTER\\APPDATA\\LOCAL\\TEMP\\", L"c:\\users\\tester\\appdata\\local\\temp\\7zo1\\", true},
+        {L"C:\\USERS\\TESTER\\APPDATA\\LOCAL\\TEMP\\", L"c:\\users\\tester\\appdata\\local\\temp\\7zO1\\", true},
         {L"c:\\users\\tester\\appdata\\local\\temp\\", L"C:\\Users\\Tester\\AppData\\Local\\Temp\\Rar$EX1\\", true},
-        {L"", temp + L"7zo8a3b1c2d\\", false},
-        {L"c:\\temp", L"c:\\temp\\7zo8a3b1c2d\\", false},  // the caller ends the folder with a backslash
+        {L"c:\\tmpx\\", L"C:\\TMPX\\7zO11111111\\", true},
+        // No temporary folder, or one not ended with a backslash by the
+        // caller: nothing is a copy.
+        {L"", temp + L"7zO8A3B1C2D\\", false},
+        {L"", L"C:\\kits\\lpg-density-selftest.zip\\", false},
+        {L"", L"7zO8A3B1C2D\\", false},
+        {L"c:\\temp", L"c:\\temp\\7zO8A3B1C2D\\", false},
+        {L"c:\\temp", L"c:\\temp7zO8A3B1C2D\\", false},
+        {L"c:\\temp", L"c:\\temporary\\lpg-density-selftest.zip\\", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(InTemporaryCopy(c.temp, c.folder), c.copy) << Narrow(c.folder);
+        EXPECT_EQ(InTemporaryCopy(c.temp, c.folder), c.copy) << Narrow(c.temp) << " " << Narrow(c.folder);
 }
 
 TEST(RunnerRules, NumbersAsTheReportWritesThem) {

@@ -3,6 +3,9 @@
 //   LPG_STANDIN_CRASH      writes through a null pointer
 //   LPG_STANDIN_EXIT_CODE  ends with the exit code of an access violation,
 //                          without one
+//   LPG_STANDIN_EXIT_MINUS_ONE  returns -1, an ordinary exit code
+//   LPG_STANDIN_ILLEGAL_INSTRUCTION  runs an instruction that every x86
+//                          processor refuses (ud2)
 //   LPG_STANDIN_HANG       never ends, and starts a copy of itself that
 //                          never ends either; if that copy outlives the
 //                          runner's deadline (LPG_TEST_DEADLINE, which the
@@ -61,6 +64,14 @@ int main(int argc, char** argv) {
     (void)argc;
     (void)argv;
     return static_cast<int>(0xC0000005u);
+#elif defined(LPG_STANDIN_EXIT_MINUS_ONE)
+    (void)argc;
+    (void)argv;
+    return -1;
+#elif defined(LPG_STANDIN_ILLEGAL_INSTRUCTION)
+    (void)argc;
+    (void)argv;
+    __builtin_trap();
 #elif defined(LPG_STANDIN_HANG)
     if (argc > 1)
         OutliveTheDeadline();
@@ -83,6 +94,7 @@ int main(int argc, char** argv) {
     (void)argv;
     return StandInLibraryFunction();
 #else
-#error which stand-in: LPG_STANDIN_CRASH, LPG_STANDIN_EXIT_CODE, LPG_STANDIN_HANG or LPG_STANDIN_MISSING_DLL
+#error which stand-in: LPG_STANDIN_CRASH, LPG_STANDIN_EXIT_CODE, LPG_STANDIN_EXIT_MINUS_ONE, \
+    LPG_STANDIN_ILLEGAL_INSTRUCTION, LPG_STANDIN_HANG or LPG_STANDIN_MISSING_DLL
 #endif
 }
