@@ -1,7 +1,7 @@
 # 32-bit Windows with MinGW-w64. The -win32 compilers: their runtime calls
 # Windows directly, where the -posix ones bring a thread library that
 # imports functions Windows XP lacks. GoogleTest's one use of the C++
-# threads they miss is given by a header of our own (tests/googletest).
+# threads they miss is given by a header of our own (kit/googletest).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86)
 

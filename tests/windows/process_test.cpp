@@ -286,6 +286,46 @@ TEST(StartedByTheKit, HasTheRunnersErrorModeWithoutErrorBoxes) {
     EXPECT_EQ(StartedWithErrorMode & withoutBoxes, withoutBoxes) << "started with error mode " << StartedWithErrorMode;
 }
 
+// The shims' two ways: Windows' own functions, which every Windows since
+// Vista has, and the ways of Windows XP, taken here on any Windows.
+struct Way {
+    const char* name;
+    VistaFunctions functions;
+};
+
+std::vector<Way> Ways() {
+    return {{"Windows' own", FoundVistaFunctions()}, {"as on Windows XP", AsOnWindowsXp(FoundVistaFunctions())}};
+}
+
+// Read as this program starts, by a static of default priority: the shims
+// must have their functions by then, since any static may wait on a guard.
+const bool LookedUpBeforeThisProgramsStatics = VistaFunctionsLookedUp();
+
+// What the shims run is looked up once, before the statics of the program
+// are set, and it is what the DLLs give under those names.
+TEST(VistaImports, FindWindowsOwnFunctionsBeforeThePrograms) {
+    EXPECT_TRUE(LookedUpBeforeThisProgramsStatics);
+    const VistaFunctions& found = FoundVistaFunctions();
+    HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const struct {
+        HMODULE dll;
+        const char* name;
+        const void* found;
+    } cases[] = {
+        {kernel32, "GetThreadId", reinterpret_cast<const void*>(found.getThreadId)},
+        {kernel32, "InitializeConditionVariable", reinterpret_cast<const void*>(found.initializeConditionVariable)},
+        {kernel32, "SleepConditionVariableCS", reinterpret_cast<const void*>(found.sleepConditionVariableCS)},
+        {kernel32, "WakeConditionVariable", reinterpret_cast<const void*>(found.wakeConditionVariable)},
+        {kernel32, "WakeAllConditionVariable", reinterpret_cast<const void*>(found.wakeAllConditionVariable)},
+        {ntdll, "NtQueryInformationThread", reinterpret_cast<const void*>(found.queryInformationThread)},
+        {ntdll, "RtlNtStatusToDosError", reinterpret_cast<const void*>(found.errorOfStatus)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.found, reinterpret_cast<const void*>(GetProcAddress(c.dll, c.name))) << c.name;
+    EXPECT_TRUE(found.queryInformationThread != nullptr) << "every Windows has it";
+}
+
 DWORD WINAPI Idle(LPVOID) {
     return 0;
 }
@@ -293,7 +333,8 @@ DWORD WINAPI Idle(LPVOID) {
 // The kit's programs built by GCC 14 take GetThreadId from vista_imports.cpp,
 // which runs kernel32's own where Windows has it and asks the kernel on
 // Windows XP. Each way tells the id of the thread behind a handle, as
-// CreateThread and GetCurrentThreadId tell it; a handle to no thread has none.
+// CreateThread and GetCurrentThreadId tell it; a handle to no thread has
+// none, and fails as Windows' own GetThreadId does, in the last error.
 TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
     DWORD startedId = 0;
     HANDLE started = CreateThread(nullptr, 0, Idle, nullptr, CREATE_SUSPENDED, &startedId);
@@ -310,10 +351,16 @@ TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
         SCOPED_TRACE(testing::Message() << "thread " << c.id);
         EXPECT_NE(c.id, 0u);
         EXPECT_EQ(GetThreadIdOnAnyWindows(c.thread), c.id);
-        EXPECT_EQ(ThreadIdFromTheKernel(c.thread), c.id);
+        for (const Way& way : Ways())
+            EXPECT_EQ(ThreadIdOn(way.functions, c.thread), c.id) << way.name;
     }
     EXPECT_EQ(GetThreadIdOnAnyWindows(nullptr), 0u);
-    EXPECT_EQ(ThreadIdFromTheKernel(nullptr), 0u);
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(ThreadIdOn(way.functions, nullptr), 0u);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
+    }
     ResumeThread(started);
     WaitForSingleObject(started, 10000);
     CloseHandle(started);
@@ -322,6 +369,7 @@ TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
 
 // A flag that another thread sets under the lock, and a way to wait for it.
 struct Handover {
+    const VistaFunctions* way;
     CRITICAL_SECTION lock;
     CONDITION_VARIABLE changed;
     bool set;
@@ -333,36 +381,119 @@ DWORD WINAPI SetTheFlag(LPVOID argument) {
     EnterCriticalSection(&handover->lock);
     handover->set = true;
     LeaveCriticalSection(&handover->lock);
-    WakeAllConditionVariableOnAnyWindows(&handover->changed);
+    WakeAllOn(*handover->way, &handover->changed);
     return 0;
+}
+
+DWORD WINAPI TakeAndLeave(LPVOID argument) {
+    CRITICAL_SECTION* lock = static_cast<CRITICAL_SECTION*>(argument);
+    if (!TryEnterCriticalSection(lock))
+        return 0;
+    LeaveCriticalSection(lock);
+    return 1;
+}
+
+// Whether a thread of its own can take the lock: none can while this one
+// holds it.
+bool FreeForAnotherThread(CRITICAL_SECTION* lock) {
+    HANDLE other = CreateThread(nullptr, 0, TakeAndLeave, lock, 0, nullptr);
+    if (!other)
+        return true;
+    DWORD took = 1;
+    WaitForSingleObject(other, 10000);
+    GetExitCodeThread(other, &took);
+    CloseHandle(other);
+    return took != 0;
 }
 
 // A waiter on the kit's condition variable, and one that waits as on Windows
 // XP, each sees the flag another thread set, and holds the lock again.
 TEST(VistaImports, WaitUntilAnotherThreadSaysSo) {
-    for (bool polling : {false, true}) {
-        SCOPED_TRACE(polling ? "as on Windows XP" : "the kit's condition variable");
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
         Handover handover;
+        handover.way = &way.functions;
         InitializeCriticalSection(&handover.lock);
-        InitializeConditionVariableOnAnyWindows(&handover.changed);
+        InitializeConditionOn(way.functions, &handover.changed);
         handover.set = false;
         HANDLE setter = CreateThread(nullptr, 0, SetTheFlag, &handover, 0, nullptr);
         ASSERT_TRUE(setter != nullptr) << GetLastError();
         EnterCriticalSection(&handover.lock);
         DWORD start = GetTickCount();
-        while (!handover.set && GetTickCount() - start < 10000) {
-            if (polling)
-                WaitByPolling(&handover.lock, 100);
-            else
-                SleepConditionVariableCSOnAnyWindows(&handover.changed, &handover.lock, 100);
-        }
+        while (!handover.set && GetTickCount() - start < 10000)
+            SleepOnConditionOn(way.functions, &handover.changed, &handover.lock, 100);
         EXPECT_TRUE(handover.set);
+        EXPECT_FALSE(FreeForAnotherThread(&handover.lock)) << "the lock is held again after the wait";
         EXPECT_TRUE(TryEnterCriticalSection(&handover.lock)) << "the lock is held by this thread again";
         LeaveCriticalSection(&handover.lock);
         LeaveCriticalSection(&handover.lock);
         WaitForSingleObject(setter, 10000);
         CloseHandle(setter);
         DeleteCriticalSection(&handover.lock);
+    }
+}
+
+// Waiters that wait long for one word, and how many of them waited in vain.
+struct Gathering {
+    const VistaFunctions* way;
+    CRITICAL_SECTION lock;
+    CONDITION_VARIABLE changed;
+    int waiting;
+    bool go;
+    int timedOut;
+};
+
+DWORD WINAPI WaitForTheWord(LPVOID argument) {
+    Gathering* gathering = static_cast<Gathering*>(argument);
+    EnterCriticalSection(&gathering->lock);
+    ++gathering->waiting;
+    while (!gathering->go) {
+        if (!SleepOnConditionOn(*gathering->way, &gathering->changed, &gathering->lock, 5000)) {
+            ++gathering->timedOut;
+            break;
+        }
+    }
+    LeaveCriticalSection(&gathering->lock);
+    return 0;
+}
+
+// One wake for all wakes every waiter, each well before its own time runs
+// out; as on Windows XP each finds the word by looking again.
+TEST(VistaImports, WakeEveryWaiterAtOnce) {
+    const int waiters = 3;
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        Gathering gathering;
+        gathering.way = &way.functions;
+        InitializeCriticalSection(&gathering.lock);
+        InitializeConditionOn(way.functions, &gathering.changed);
+        gathering.waiting = 0;
+        gathering.go = false;
+        gathering.timedOut = 0;
+        HANDLE threads[waiters] = {};
+        for (HANDLE& thread : threads) {
+            thread = CreateThread(nullptr, 0, WaitForTheWord, &gathering, 0, nullptr);
+            ASSERT_TRUE(thread != nullptr) << GetLastError();
+        }
+        // Counted under the lock, which each waiter lets go of only inside
+        // its wait: all are waiting once all are counted.
+        DWORD start = GetTickCount();
+        for (;;) {
+            EnterCriticalSection(&gathering.lock);
+            if (gathering.waiting == waiters || GetTickCount() - start > 10000)
+                break;
+            LeaveCriticalSection(&gathering.lock);
+            Sleep(1);
+        }
+        EXPECT_EQ(gathering.waiting, waiters);
+        gathering.go = true;
+        LeaveCriticalSection(&gathering.lock);
+        WakeAllOn(way.functions, &gathering.changed);
+        EXPECT_EQ(WaitForMultipleObjects(waiters, threads, TRUE, 20000), WAIT_OBJECT_0);
+        for (HANDLE thread : threads)
+            CloseHandle(thread);
+        EXPECT_EQ(gathering.timedOut, 0) << "waiters not woken";
+        DeleteCriticalSection(&gathering.lock);
     }
 }
 

@@ -5,14 +5,6 @@
 
 #include "resource_ids.h"
 
-std::string Utf8(const std::wstring& text) {
-    std::string utf8(text.size() * 3 + 1, '\0');
-    int length =
-        WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &utf8[0], static_cast<int>(utf8.size()), nullptr, nullptr);
-    utf8.resize(length > 0 ? length - 1 : 0);
-    return utf8;
-}
-
 // The family of the font the system chose for the one selected into dc: a
 // logical face such as "MS Shell Dlg" is all GetTextFace gives back, while an
 // outline font's metrics name what it stands for. Empty for a font without

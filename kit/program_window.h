@@ -7,7 +7,8 @@
 
 #include <string>
 
-std::string Utf8(const std::wstring& text);
+#include "text.h"  // Utf8, for what the window shows
+
 std::wstring ChosenFontFamily(HDC dc);
 
 std::wstring WindowsPath(const char* path);
