@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
+#include "density_grid.h"
 #include "density_model.h"
 
 namespace {
@@ -96,6 +99,31 @@ TEST(MixtureDensity, WholeInputGridIsBoundedAndIndependentOfLastBits) {
     EXPECT_NEAR(lowest, 468.335359168, 1e-9);
     EXPECT_NEAR(highest, 643.0628154, 1e-7);
     EXPECT_GT(closestToWhole, 0.00008L);
+}
+
+std::uint64_t Bits(double value) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// Every build, whatever its processor's arithmetic, gives the host's doubles:
+// near is not enough where a last bit can carry a density over a whole number.
+TEST(MixtureDensity, WholeInputGridIsTheHostsBitForBit) {
+    int differing = 0;
+    testing::Message firstCells;
+    for (int row = 0; row < GRID_TEMPERATURES; row++) {
+        for (int b = 0; b < GRID_BUTANE_STEPS; b++) {
+            int t = GRID_COLDEST + row;
+            double density = MixtureDensity(t, b / 100.0);
+            double reference = DENSITY_GRID[row][b];
+            if (Bits(density) != Bits(reference) && ++differing <= 5)
+                firstCells << "\n  " << t << " C, " << b << " %: " << std::hex << Bits(density) << " instead of "
+                           << Bits(reference) << std::dec << " (" << testing::PrintToString(density) << " instead of "
+                           << testing::PrintToString(reference) << ")";
+        }
+    }
+    EXPECT_EQ(differing, 0) << "cells that differ from the host's, the first of them:" << firstCells;
 }
 
 TEST(IntPower, PowerZeroIsOneEvenForZero) {
