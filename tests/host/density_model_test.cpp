@@ -126,6 +126,17 @@ TEST(MixtureDensity, WholeInputGridIsTheHostsBitForBit) {
     EXPECT_EQ(differing, 0) << "cells that differ from the host's, the first of them:" << firstCells;
 }
 
+#if defined(__i386__)
+// The doubles above rest on it: with the x87's 64 bits the last bits of most
+// cells move. Read from the processor itself, not from the runtime.
+TEST(MixtureDensity, X87RoundsToDoublePrecision) {
+    unsigned short controlWord;
+    __asm__ volatile("fnstcw %0" : "=m"(controlWord));
+    const unsigned short PRECISION = 0x300, PRECISION_53 = 0x200;
+    EXPECT_EQ(controlWord & PRECISION, PRECISION_53) << "the x87's control word is " << std::hex << controlWord;
+}
+#endif
+
 TEST(IntPower, PowerZeroIsOneEvenForZero) {
     EXPECT_EQ(IntPower(0.0, 0), 1.0);
     EXPECT_EQ(IntPower(-3.5, 0), 1.0);
