@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iomanip>
 
 #include "density_grid.h"
 #include "density_model.h"
@@ -119,8 +120,8 @@ TEST(MixtureDensity, WholeInputGridIsTheHostsBitForBit) {
             double reference = DENSITY_GRID[row][b];
             if (Bits(density) != Bits(reference) && ++differing <= 5)
                 firstCells << "\n  " << t << " C, " << b << " %: " << std::hex << Bits(density) << " instead of "
-                           << Bits(reference) << std::dec << " (" << testing::PrintToString(density) << " instead of "
-                           << testing::PrintToString(reference) << ")";
+                           << Bits(reference) << std::dec << std::setprecision(17) << " (" << density << " instead of "
+                           << reference << ")";
         }
     }
     EXPECT_EQ(differing, 0) << "cells that differ from the host's, the first of them:" << firstCells;
