@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "density_grid.h"
 #include "density_model.h"
 #include "dialog_driver.h"
 #include "input_rules.h"
@@ -571,6 +572,31 @@ TEST_F(MainDialog, CalculationShowsTheTruncatedDensity) {
         Calculate();
         EXPECT_EQ(Text(IDC_DENSITY), c.shown) << Text(IDC_TEMPERATURE) << " C, " << Text(IDC_BUTANE) << " %";
     }
+    EXPECT_TRUE(Warnings.empty());
+}
+
+// What a user reads for each of the inputs the sliders reach: the whole grid
+// through the window, against the host's doubles rather than this build's.
+// The button's notification is sent as the button sends it on a click: the
+// press that BM_CLICK plays takes the mouse each time, which under Wine
+// alone costs seconds over the 8181 cells; CalculationShowsTheTruncatedDensity
+// clicks.
+TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
+    int differing = 0;
+    testing::Message firstCells;
+    for (int row = 0; row < GRID_TEMPERATURES; row++) {
+        int t = GRID_COLDEST + row;
+        SetText(IDC_TEMPERATURE, std::to_wstring(t).c_str());
+        for (int b = 0; b < GRID_BUTANE_STEPS; b++) {
+            SetText(IDC_BUTANE, std::to_wstring(b).c_str());
+            SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Control(IDOK)));
+            std::wstring expected = std::to_wstring(static_cast<unsigned>(DENSITY_GRID[row][b]));
+            std::wstring shown = Text(IDC_DENSITY);
+            if (shown != expected && ++differing <= 5)
+                firstCells << "\n  " << t << " C, " << b << " %: " << Utf8(shown) << " instead of " << Utf8(expected);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "cells whose shown density differs from the host's, the first of them:" << firstCells;
     EXPECT_TRUE(Warnings.empty());
 }
 
