@@ -10,8 +10,12 @@ matching test:
 
     PRESET JOBS TESTS SCREEN_TESTS SCREENS
 
-JOBS is its share of the machine's cores, by its count of tests, at least
-one; SCREEN_TESTS those that need the resource "screens"; SCREENS how many
+JOBS is how many of its tests may run at once: as many as the machine has
+cores, for every preset alike. The presets' runs go side by side, and the
+long tests (the kit, the builds of copies, the windows) are nearly all the
+Windows build's: a share of the cores by its count of tests would hold them
+to a few at a time while the host's quick tests and the fuzzer are long
+done. SCREEN_TESTS those that need the resource "screens"; SCREENS how many
 screens to start for them: one each, but no more than half the cores (each
 screen is a virtual X server and a Wine prefix, a test on it a Wine process
 or two) and no more than six. A preset with no matching test is left out;
@@ -42,10 +46,9 @@ def plan(cores, listings):
         tests = listing.get("tests", [])
         if tests:
             counts.append((preset, len(tests), sum(1 for test in tests if needs_screen(test))))
-    total = sum(count for _, count, _ in counts)
     rows = []
     for preset, count, screen_tests in counts:
-        jobs = max(1, round(cores * count / total))
+        jobs = max(1, cores)
         screens = min(screen_tests, max(1, cores // 2), MAX_SCREENS)
         rows.append((preset, jobs, count, screen_tests, screens))
     return rows

@@ -29,7 +29,11 @@ class Plan(unittest.TestCase):
             (1, [("win32", 0, 3)], [("win32", 1, 3, 3, 1)]),
             (32, [("win32", 0, 9)], [("win32", 32, 9, 9, 6)]),
             (16, [("host", 6, 0), ("fuzz", 1, 0), ("win32", 4, 5)], [
-                ("host", 6, 6, 0, 0), ("fuzz", 1, 1, 0, 0), ("win32", 9, 9, 5, 5)]),
+                ("host", 16, 6, 0, 0), ("fuzz", 16, 1, 0, 0), ("win32", 16, 9, 5, 5)]),
+            # The Windows build, which holds the long tests, is not held to
+            # a share by its count beside the host's many quick ones.
+            (2, [("host", 11, 0), ("fuzz", 1, 0), ("win32", 3, 12)], [
+                ("host", 2, 11, 0, 0), ("fuzz", 2, 1, 0, 0), ("win32", 2, 15, 12, 1)]),
             (4, [("host", 0, 0), ("fuzz", 0, 0)], []),
         ]
         for cores, presets, rows in cases:
