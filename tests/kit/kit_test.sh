@@ -37,12 +37,14 @@
 #
 # usage: kit_test.sh KIT.zip WINDOWS_TEST_PROGRAMS.txt CONSOLE_HOST.exe CRASH.exe EXIT_CODE.exe
 #                    EXIT_MINUS_ONE.exe ILLEGAL_INSTRUCTION.exe HANG.exe MISSING_DLL.exe SKIP.exe
+#                    TOKEN_ELEVATION.exe
 set -u
 
 ZIP=$1
 WINDOWS_TEST_PROGRAMS=$2
 CONSOLE_HOST=$(realpath "$3")
 STANDINS=("${@:4:7}")
+TOKEN_ELEVATION=${11}
 WORK=$(mktemp -d)
 . "$(dirname "$0")/../../tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
@@ -66,6 +68,15 @@ UNPACKED=$(cd "$KIT" && ls)
 # A desktop of the virtual screen's size: without a window manager, Wine
 # would wait two seconds for each window. A crash must not wait for a click.
 make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
+# Wine 8 gives every process an elevated token, Wine 10 one that is not.
+ELEVATED=$(wine "$TOKEN_ELEVATION" </dev/null 2>/dev/null | tr -d '\r')
+case $ELEVATED in
+yes | no) echo "ok: this Wine's token says elevated: $ELEVATED" ;;
+*)
+    echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"
+    exit 1
+    ;;
+esac
 
 status=0
 fail() {
@@ -138,11 +149,11 @@ check() {
 }
 # check_facts WHAT WINDOWS_PATTERN ANSI OEM LANGUAGE SCALE: the output and
 # result.txt open with the eight lines of facts, each matching. Wine's
-# processor has SSE2, and Wine's token is always elevated.
+# processor has SSE2, and its token is elevated as it says itself.
 check_facts() {
     local what=$1 file
     local patterns=("^Windows: $2\$" '^SSE2: yes$' "^ANSI code page: $3\$" "^OEM code page: $4\$"
-        "^UI language: $5\$" "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' '^Elevated: yes$')
+        "^UI language: $5\$" "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' "^Elevated: $ELEVATED\$")
     for file in "$WORK/output" "$KIT/result.txt"; do
         mapfile -t facts < <(lines "$file" | head -n 8)
         local i ok=1
