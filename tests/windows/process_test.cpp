@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <dbghelp.h>
 
 #include <cstring>
 #include <string>
@@ -163,25 +164,15 @@ bool At(const std::vector<char>& image, size_t offset, T* value) {
     return true;
 }
 
-// The file offset of the resource directory, from the section that holds it.
-bool ResourceDirectory(const std::vector<char>& image, size_t* offset) {
-    IMAGE_DOS_HEADER dos;
-    IMAGE_NT_HEADERS32 nt;
-    if (!At(image, 0, &dos) || !At(image, dos.e_lfanew, &nt) || nt.Signature != IMAGE_NT_SIGNATURE ||
-        nt.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE)
+// The file offset of the resource directory, as DbgHelp finds it from the
+// program's headers in the file's bytes.
+bool ResourceDirectory(std::vector<char>& image, size_t* offset) {
+    ULONG size = 0;
+    void* directory = ImageDirectoryEntryToData(image.data(), FALSE, IMAGE_DIRECTORY_ENTRY_RESOURCE, &size);
+    if (!directory || size == 0)
         return false;
-    DWORD rva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
-    size_t sections = dos.e_lfanew + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + nt.FileHeader.SizeOfOptionalHeader;
-    for (int i = 0; i < nt.FileHeader.NumberOfSections; i++) {
-        IMAGE_SECTION_HEADER section;
-        if (!At(image, sections + i * sizeof section, &section))
-            return false;
-        if (rva >= section.VirtualAddress && rva - section.VirtualAddress < section.SizeOfRawData) {
-            *offset = section.PointerToRawData + (rva - section.VirtualAddress);
-            return true;
-        }
-    }
-    return false;
+    *offset = static_cast<size_t>(static_cast<char*>(directory) - image.data());
+    return true;
 }
 
 // Where in the image the id entry of one resource directory lies; the
