@@ -4,17 +4,30 @@
 # shows. Needs DISPLAY and the Wine environment that ./lpg test sets up; runs
 # under whatever locale it is given.
 #
-# usage: user_session.sh lpg-density.exe inspect.exe
+# usage: user_session.sh lpg-density.exe inspect.exe resource_ids.h
 set -u
 
 PROGRAM=$1
 INSPECTOR=$2
+IDS=$3
 PASSED=0
 FAILED=0
 . "$(dirname "$0")/../../tools/calculator.sh"
 STATE=$WORK/state
 
-IDOK=1 IDCANCEL=2 IDC_TEMPERATURE=1000 IDC_BUTANE=1001 IDC_TEMPERATURE_SLIDER=1028 IDC_BUTANE_SLIDER=1029
+# The controls' ids as the program's own header defines them; the two
+# buttons' are the platform's IDOK and IDCANCEL, which no header of ours
+# holds.
+IDOK=1 IDCANCEL=2
+while read -r name value; do
+    printf -v "$name" '%s' "$value"
+done < <(sed -n 's/^#define \(IDC_[A-Z_]*\) \([0-9][0-9]*\)$/\1 \2/p' "$IDS")
+for name in IDC_TEMPERATURE IDC_BUTANE IDC_TEMPERATURE_SLIDER IDC_BUTANE_SLIDER; do
+    [ -n "${!name:-}" ] || {
+        echo "FAIL: $IDS defines no $name"
+        exit 1
+    }
+done
 
 read_state() { inspect state >"$STATE"; }
 value() { grep -m1 "^$1=" "$STATE" | cut -d= -f2-; }
@@ -138,7 +151,7 @@ expect "start" labels "Температура:;Cодержание БУТАНА 
 expect "start" buttons "Расчитать;Выход"
 
 echo "-- typing -5 into the temperature box"
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "7"
 expect "after 7" temperature_slider 7
 xdotool key shift+Home
@@ -150,7 +163,7 @@ expect "after -5" temperature_slider -5
 expect "after -5" temperature -5
 
 echo "-- typing 45: too hot"
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "4"
 expect "after 4" temperature_slider 4
 type_text "5"
@@ -165,7 +178,7 @@ expect "after 45" temperature 40
 expect "after 45" temperature_slider 40
 
 echo "-- typing -45: too cold"
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "-4"
 expect "after -4" temperature_slider -4
 type_text "5"
@@ -175,7 +188,7 @@ expect "after -45" temperature -40
 expect "after -45" temperature_slider -40
 
 echo "-- typing 150 into the butane box, then 51 over the bound"
-clear_box $IDC_BUTANE
+clear_box "$IDC_BUTANE"
 expect "emptied butane box" butane_slider 0
 type_text "15"
 expect "after 15" butane_slider 15
@@ -192,38 +205,38 @@ xdotool key BackSpace  # once this has come through, so have the letters before 
 expect "letters in the butane box are refused" butane 5
 
 echo "-- letters in the temperature box count as 0"
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "abc"
 expect "letters" temperature abc
 expect "letters" temperature_slider 0
-clear_box $IDC_BUTANE
+clear_box "$IDC_BUTANE"
 type_text "100"
 click $IDOK
 expect "0 C, 100 %" density 600
 
 echo "-- dragging the sliders"
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "0"
 expect "before the drag" temperature_slider 0
-drag "temperature slider" $IDC_TEMPERATURE_SLIDER temperature temperature_slider 40
-clear_box $IDC_BUTANE
+drag "temperature slider" "$IDC_TEMPERATURE_SLIDER" temperature temperature_slider 40
+clear_box "$IDC_BUTANE"
 type_text "10"
 expect "before the drag" butane_slider 10
-drag "butane slider" $IDC_BUTANE_SLIDER butane butane_slider 40
+drag "butane slider" "$IDC_BUTANE_SLIDER" butane butane_slider 40
 
 echo "-- calculating: the button and Enter"
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "15"
-clear_box $IDC_BUTANE
+clear_box "$IDC_BUTANE"
 type_text "60"
 click $IDOK
 expect "15 C, 60 %" density 553
-clear_box $IDC_TEMPERATURE
+clear_box "$IDC_TEMPERATURE"
 type_text "25"
-click $IDC_BUTANE
+click "$IDC_BUTANE"
 xdotool key Return
 expect "Enter in the butane box, 25 C, 60 %" density 540
-expect "Enter in the butane box" focus $IDC_BUTANE
+expect "Enter in the butane box" focus "$IDC_BUTANE"
 
 echo "-- Esc closes"
 xdotool key Escape
