@@ -143,4 +143,22 @@ for workflow in shells.yml shells-default.yml; do
     done < <(grep -E "^$file:[0-9]+:[0-9]+: .*\\[SC2086\\]" <<<"$output")
 done
 
+# The whole lint fails when either of its halves does: lint.sh beside
+# stand-ins for them that exit as each case says.
+for case in "0 0 0" "1 0 1" "0 1 1" "2 0 1"; do
+    read -r workflows tree want <<<"$case"
+    dir=$work/halves-$workflows-$tree
+    mkdir -p "$dir/tools/lint"
+    cp "$ROOT/tools/lint/lint.sh" "$dir/tools/lint/"
+    printf 'exit %s\n' "$workflows" >"$dir/tools/lint/lint_workflows.sh"
+    printf 'exit %s\n' "$tree" >"$dir/tools/lint/lint_tree.sh"
+    bash "$dir/tools/lint/lint.sh" "$work/no-modules" >/dev/null 2>&1
+    code=$?
+    if [ $code -eq "$want" ]; then
+        echo "ok: lint.sh exits $code when the workflows' check exits $workflows and the tree's $tree"
+    else
+        fail "lint.sh exits $code when the workflows' check exits $workflows and the tree's $tree, not $want"
+    fi
+done
+
 [ $failures -eq 0 ]
