@@ -78,7 +78,7 @@ def windows_images(workflow):
     for _, job in jobs(workflow):
         for leg in runner_legs(job) or []:
             for label in leg:
-                if "windows" in label.lower() and label not in images:
+                if on_windows([label]) and label not in images:
                     images.append(label)
     return images
 

@@ -6,15 +6,15 @@ these scripts are under test, and Wine's cmd stands in for it.
 """
 
 import os
+import shutil
 import subprocess
 import sys
+import tempfile
 
 # The runner's console is no UTF-8 one on Windows, and a path of the kit has
 # Cyrillic letters: printed as they are, they would end the script.
 sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
 sys.stderr.reconfigure(encoding="utf-8", errors="backslashreplace")
-
-LAUNCHER = ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
 
 # The line of the runner for a program that passed, as it writes it (notes
 # such as ", 1 skipped" may follow).
@@ -30,13 +30,28 @@ def launcher():
     """The command that stands for "cmd /c": LPG_CI_LAUNCHER's words when it
     is set (a test's stand-in), or this system's own."""
     words = os.environ.get("LPG_CI_LAUNCHER")
-    return words.split() if words else LAUNCHER
+    if words:
+        return words.split()
+    return ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
 
 
-def run_kit(folder, programs, launch, timeout, deadline=None):
+def copy_of_kit(kit):
+    """A copy of the unpacked kit in a folder of its own, for a check that
+    runs it apart from the main run, without that run's result.txt, which
+    must never be taken for the check's own."""
+    folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
+    shutil.copytree(kit, folder)
+    stale = os.path.join(folder, "result.txt")
+    if os.path.exists(stale):
+        os.remove(stale)
+    return folder
+
+
+def run_kit(folder, programs, timeout, deadline=None):
     """Runs run-tests.cmd in folder with input from nul, as from a prompt:
     returns its exit code, or fails when it does not end within timeout
     seconds."""
+    launch = launcher()
     environment = dict(os.environ)
     if deadline:
         environment["LPG_TEST_DEADLINE"] = str(deadline)

@@ -10,10 +10,10 @@ command that stands for "cmd /c".
 
 import sys
 
-from kit import fail, launcher, run_kit
+from kit import fail, run_kit
 
 if len(sys.argv) < 2:
     fail("usage: run_kit.py KIT [PROGRAM...]")
-code = run_kit(sys.argv[1], sys.argv[2:], launcher(), timeout=40 * 60)
+code = run_kit(sys.argv[1], sys.argv[2:], timeout=40 * 60)
 print("run-tests.cmd: exit code {}".format(code))
 sys.exit(code)

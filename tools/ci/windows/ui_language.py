@@ -11,11 +11,9 @@ for what Windows would answer.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 
-from kit import fail, launcher, result_lines, run_kit, show_tail
+from kit import copy_of_kit, fail, result_lines, run_kit, show_tail
 
 
 def windows_languages():
@@ -47,9 +45,8 @@ if formats != want_formats:
 if formats == language:
     fail("the formats and the UI language are both {}: nothing tells one from the other".format(language))
 
-folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
-shutil.copytree(sys.argv[1], folder)
-code = run_kit(folder, ["model_test.exe"], launcher(), timeout=300)
+folder = copy_of_kit(sys.argv[1])
+code = run_kit(folder, ["model_test.exe"], timeout=300)
 lines = result_lines(folder)
 want = "UI language: " + language
 if code != 0 or lines is None or want not in lines:

@@ -10,22 +10,17 @@ failure is this check's success.
 """
 
 import os
-import shutil
 import sys
-import tempfile
 import time
 
-from kit import fail, launcher, result_lines, run_kit, show_tail
+from kit import copy_of_kit, fail, result_lines, run_kit, show_tail
 
 EXPECTED = ("FAILED  without-its-dll.exe: the kit needs something this Windows lacks, a fault of the kit; "
             "please send result.txt: exit code 0xC0000135 (a DLL was not found)")
 
 if len(sys.argv) != 2:
     fail("usage: without_dll.py KIT")
-folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
-shutil.copytree(sys.argv[1], folder)
-if os.path.exists(os.path.join(folder, "result.txt")):
-    os.remove(os.path.join(folder, "result.txt"))
+folder = copy_of_kit(sys.argv[1])
 with open(os.path.join(folder, "model_test.exe"), "rb") as program:
     image = program.read()
 # The same length, so that nothing else of the file moves.
@@ -38,7 +33,7 @@ with open(os.path.join(folder, "without-its-dll.exe"), "wb") as program:
 # The deadline well above the time it takes, so that a box that waits for
 # a click shows as "timed out", not as a slow start.
 start = time.monotonic()
-code = run_kit(folder, ["without-its-dll.exe"], launcher(), timeout=300, deadline=120)
+code = run_kit(folder, ["without-its-dll.exe"], timeout=300, deadline=120)
 seconds = time.monotonic() - start
 lines = result_lines(folder)
 if code != 1 or lines is None or EXPECTED not in lines:
