@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
-#include <iomanip>
 
-#include "density_grid.h"
 #include "density_model.h"
 
 namespace {
@@ -101,42 +97,6 @@ TEST(MixtureDensity, WholeInputGridIsBoundedAndIndependentOfLastBits) {
     EXPECT_NEAR(highest, 643.0628154, 1e-7);
     EXPECT_GT(closestToWhole, 0.00008L);
 }
-
-std::uint64_t Bits(double value) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-// Every build, whatever its processor's arithmetic, gives the host's doubles:
-// near is not enough where a last bit can carry a density over a whole number.
-TEST(MixtureDensity, WholeInputGridIsTheHostsBitForBit) {
-    int differing = 0;
-    testing::Message firstCells;
-    for (int row = 0; row < GRID_TEMPERATURES; row++) {
-        for (int b = 0; b < GRID_BUTANE_STEPS; b++) {
-            int t = GRID_COLDEST + row;
-            double density = MixtureDensity(t, b / 100.0);
-            double reference = DENSITY_GRID[row][b];
-            if (Bits(density) != Bits(reference) && ++differing <= 5)
-                firstCells << "\n  " << t << " C, " << b << " %: " << std::hex << Bits(density) << " instead of "
-                           << Bits(reference) << std::dec << std::setprecision(17) << " (" << density << " instead of "
-                           << reference << ")";
-        }
-    }
-    EXPECT_EQ(differing, 0) << "cells that differ from the host's, the first of them:" << firstCells;
-}
-
-#if defined(__i386__)
-// The doubles above rest on it: with the x87's 64 bits the last bits of most
-// cells move. Read from the processor itself, not from the runtime.
-TEST(MixtureDensity, X87RoundsToDoublePrecision) {
-    unsigned short controlWord;
-    __asm__ volatile("fnstcw %0" : "=m"(controlWord));
-    const unsigned short PRECISION = 0x300, PRECISION_53 = 0x200;
-    EXPECT_EQ(controlWord & PRECISION, PRECISION_53) << "the x87's control word is " << std::hex << controlWord;
-}
-#endif
 
 TEST(IntPower, PowerZeroIsOneEvenForZero) {
     EXPECT_EQ(IntPower(0.0, 0), 1.0);

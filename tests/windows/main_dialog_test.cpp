@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "density_grid.h"
 #include "density_model.h"
+#include "density_table.h"
 #include "dialog_driver.h"
 #include "input_rules.h"
 #include "main_dialog.h"
@@ -584,13 +584,13 @@ TEST_F(MainDialog, CalculationShowsTheTruncatedDensity) {
 TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
     int differing = 0;
     testing::Message firstCells;
-    for (int row = 0; row < GRID_TEMPERATURES; row++) {
-        int t = GRID_COLDEST + row;
+    for (int row = 0; row < HOST_TEMPERATURES; row++) {
+        int t = TEMPERATURE_MIN + row;
         SetText(IDC_TEMPERATURE, std::to_wstring(t).c_str());
-        for (int b = 0; b < GRID_BUTANE_STEPS; b++) {
-            SetText(IDC_BUTANE, std::to_wstring(b).c_str());
+        for (int b = 0; b < HOST_BUTANE_STEPS; b++) {
+            SetText(IDC_BUTANE, std::to_wstring(BUTANE_MIN + b).c_str());
             SendMessageW(Dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(Control(IDOK)));
-            std::wstring expected = std::to_wstring(static_cast<unsigned>(DENSITY_GRID[row][b]));
+            std::wstring expected = std::to_wstring(static_cast<unsigned>(HOST_DENSITIES[row][b]));
             std::wstring shown = Text(IDC_DENSITY);
             if (shown != expected && ++differing <= 5)
                 firstCells << "\n  " << t << " C, " << b << " %: " << Utf8(shown) << " instead of " << Utf8(expected);
