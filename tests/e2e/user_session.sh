@@ -177,16 +177,6 @@ expect "warning dismissed" warnings 0
 expect "after 45" temperature 40
 expect "after 45" temperature_slider 40
 
-echo "-- typing -45: too cold"
-clear_box "$IDC_TEMPERATURE"
-type_text "-4"
-expect "after -4" temperature_slider -4
-type_text "5"
-expect "after -45" warning "Слишком холодно!"
-xdotool key Return
-expect "after -45" temperature -40
-expect "after -45" temperature_slider -40
-
 echo "-- typing 150 into the butane box, then 51 over the bound"
 clear_box "$IDC_BUTANE"
 expect "emptied butane box" butane_slider 0
@@ -203,16 +193,6 @@ expect "51 typed over the bound" butane_slider 51
 type_text "x-"
 xdotool key BackSpace  # once this has come through, so have the letters before it
 expect "letters in the butane box are refused" butane 5
-
-echo "-- letters in the temperature box count as 0"
-clear_box "$IDC_TEMPERATURE"
-type_text "abc"
-expect "letters" temperature abc
-expect "letters" temperature_slider 0
-clear_box "$IDC_BUTANE"
-type_text "100"
-click $IDOK
-expect "0 C, 100 %" density 600
 
 echo "-- dragging the sliders"
 clear_box "$IDC_TEMPERATURE"

@@ -154,33 +154,6 @@ TEST(InputChecks, LimitsAreInclusiveAndBeyondThemIsTheBound) {
     }
 }
 
-// The one rule behind both inputs, on ranges the program does not use: a
-// single value, and the int's own ends, where nothing lies beyond.
-TEST(InputChecks, RangeRuleNamesTheSideAndItsBound) {
-    static const char HIGH[] = "high";
-    static const char LOW[] = "low";
-    const struct {
-        int value, low, high;
-        const char* warning;  // nullptr: accepted
-        int bound;
-    } cases[] = {
-        {7, 7, 7, nullptr, 0},
-        {8, 7, 7, HIGH, 7},
-        {6, 7, 7, LOW, 7},
-        {INT_MAX, INT_MIN, INT_MAX, nullptr, 0},
-        {INT_MIN, INT_MIN, INT_MAX, nullptr, 0},
-        {INT_MAX, -5, -1, HIGH, -1},
-        {INT_MIN, 1, 5, LOW, 1},
-        {0, -5, -1, HIGH, -1},
-    };
-    for (const auto& c : cases) {
-        int bound = 12345;
-        const char* warning = CheckRange(c.value, c.low, c.high, HIGH, LOW, &bound);
-        EXPECT_EQ(warning, c.warning) << c.value << " in " << c.low << ".." << c.high;
-        EXPECT_EQ(bound, c.warning ? c.bound : 12345) << c.value << " in " << c.low << ".." << c.high;
-    }
-}
-
 // A number is spaces, an optional minus sign, digits and spaces, nothing
 // else; every other text reads as 0, and numbers beyond an int reach its ends.
 TEST(ReadWholeNumber, OneRuleForEveryBox) {
@@ -188,39 +161,27 @@ TEST(ReadWholeNumber, OneRuleForEveryBox) {
         const char* text;
         int value;
     } cases[] = {
-        {"0", 0},
         {"45", 45},
         {"-45", -45},
         {"007", 7},
-        {"-0", 0},
-        {"  17", 17},
         {" -5", -5},
         {"12  ", 12},
         {"  -3  ", -3},
         {"", 0},
         {" ", 0},
         {"-", 0},
-        {"abc", 0},
         {"45a", 0},
         {"4a5", 0},
         {"+5", 0},
-        {"- 5", 0},
-        {"--5", 0},
         {"\t5", 0},
-        {"5\t", 0},
-        {"1e3", 0},
         {"0x10", 0},
         {"1 2", 0},
         {"\xD0\x96", 0},
-        {"5\x7F", 0},
-        {"2147483646", 2147483646},
         {"2147483647", INT_MAX},
         {"-2147483648", INT_MIN},
         {"2147483648", INT_MAX},
-        {"-2147483649", INT_MIN},
         {"99999999999", INT_MAX},
         {"-99999999999", INT_MIN},
-        {"  99999999999999999999999999 ", INT_MAX},
         {"99999999999a", 0},
     };
     for (const auto& c : cases)

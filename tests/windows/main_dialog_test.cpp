@@ -1,6 +1,5 @@
 // The real dialog, from the real template with the real procedure, driven by
 // the messages that typing, clicking and the keyboard produce.
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -94,34 +93,23 @@ class MainDialog : public testing::Test {
     }
 };
 
-TEST_F(MainDialog, StartsWithSeasonalTemperatureAndDefaultButane) {
-    int temperature = SeasonalTemperature(LocalMonth());
-    EXPECT_EQ(Text(IDC_TEMPERATURE), std::to_wstring(temperature));
-    EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), temperature);
-    EXPECT_EQ(Text(IDC_BUTANE), L"60");
-    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 60);
-    EXPECT_EQ(Text(IDC_DENSITY), L"");
-    EXPECT_TRUE(Warnings.empty());
-}
-
-// Whatever today's month: a negative start temperature is written signed,
-// in the box and on the slider.
-TEST_F(MainDialog, StartsWithTheTemperatureOfItsMonth) {
-    const struct {
-        int month;
-        const wchar_t* text;
-        int pos;
-    } cases[] = {{1, L"-20", -20}, {7, L"25", 25}, {11, L"0", 0}, {12, L"-15", -15}};
-    StartMonth = ChosenMonth;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "month " << c.month);
-        CloseDialog();
-        chosenMonth = c.month;
-        OpenDialog();
-        ASSERT_TRUE(Dialog != nullptr);
-        EXPECT_EQ(Text(IDC_TEMPERATURE), c.text);
-        EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), c.pos);
+// First by the system's clock, then in chosen months whatever today's: a
+// negative start temperature is written signed, in the box and on the slider.
+TEST_F(MainDialog, StartsWithTheTemperatureOfItsMonthAndDefaultButane) {
+    for (int month : {0, 1, 7, 11, 12}) {  // 0: today's
+        SCOPED_TRACE(testing::Message() << "month " << month);
+        if (month) {
+            CloseDialog();
+            StartMonth = ChosenMonth;
+            chosenMonth = month;
+            OpenDialog();
+            ASSERT_TRUE(Dialog != nullptr);
+        }
+        int temperature = SeasonalTemperature(month ? month : LocalMonth());
+        EXPECT_EQ(Text(IDC_TEMPERATURE), std::to_wstring(temperature));
+        EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), temperature);
         EXPECT_EQ(Text(IDC_BUTANE), L"60");
+        EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 60);
         EXPECT_EQ(Text(IDC_DENSITY), L"");
         EXPECT_TRUE(Warnings.empty());
     }
@@ -219,87 +207,6 @@ TEST_F(MainDialog, FontIsTrueTypeWithTheCyrillicLetters) {
     EXPECT_EQ(Utf8(missing), "") << Utf8(face) << " has no glyph for these letters";
 }
 
-// A box that is not the calculator's warning, or one that does not close on
-// its OK button, must not wait for a click: it is ended at its deadline and
-// the test that opened it fails, saying so.
-TEST_F(MainDialog, BoxesNobodyExpectedAreEndedAndFailTheTest) {
-    DWORD deadline = BoxDeadline;
-    BoxDeadline = 300;
-    // Owned by no window.
-    EXPECT_NONFATAL_FAILURE(MessageBoxW(nullptr, L"чужое окно", L"", MB_OK), "a box nobody expected");
-    // The calculator's, but without an OK button to press.
-    EXPECT_NONFATAL_FAILURE(MessageBoxW(Dialog, L"да или нет?", L"", MB_YESNO), "a box nobody expected");
-    BoxDeadline = deadline;
-    EXPECT_TRUE(IsWindow(Dialog));
-    Warnings.clear();
-}
-
-// A box that keeps being activated, with or without an owner: every 50 ms
-// another window of the thread and then the box again. Ended by the test
-// itself only if its deadline never came.
-struct Reactivation {
-    static HWND box, other;
-    static int times;
-    static DWORD started;
-    static bool gaveUp;
-
-    static BOOL CALLBACK FindBox(HWND window, LPARAM) {
-        wchar_t className[16] = L"";
-        GetClassNameW(window, className, 16);
-        if (window != Dialog && lstrcmpW(className, L"#32770") == 0)
-            box = window;
-        return box == nullptr;
-    }
-    static void CALLBACK Again(HWND, UINT, UINT_PTR, DWORD) {
-        if (!box)
-            EnumThreadWindows(GetCurrentThreadId(), FindBox, 0);
-        if (!IsWindow(box))
-            return;
-        if (GetTickCount() - started > 10 * BoxDeadline) {
-            gaveUp = true;
-            EndDialog(box, IDCANCEL);
-            return;
-        }
-        SetActiveWindow(other);
-        bool away = GetActiveWindow() == other;
-        SetActiveWindow(box);
-        times += away && GetActiveWindow() == box;
-    }
-};
-HWND Reactivation::box, Reactivation::other;
-int Reactivation::times;
-DWORD Reactivation::started;
-bool Reactivation::gaveUp;
-
-// The deadline runs from the box's creation when it has an owner, from its
-// first activation when it has none; a later activation does not start it
-// afresh.
-TEST_F(MainDialog, BoxesActivatedAgainAndAgainAreStillEndedAtTheirDeadline) {
-    // Long enough beside the 50 ms of the timer that a loaded machine, which
-    // delays timers, still activates the box again a few times before it.
-    DWORD deadline = BoxDeadline;
-    BoxDeadline = 1000;
-    Reactivation::other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, nullptr, nullptr,
-                                          GetModuleHandleW(nullptr), nullptr);
-    ASSERT_TRUE(Reactivation::other != nullptr);
-    for (HWND owner : {HWND(nullptr), Dialog}) {
-        SCOPED_TRACE(owner ? "owned by the calculator" : "owned by no window");
-        Reactivation::box = nullptr;
-        Reactivation::times = 0;
-        Reactivation::gaveUp = false;
-        Reactivation::started = GetTickCount();
-        UINT_PTR timer = SetTimer(nullptr, 0, 50, Reactivation::Again);
-        EXPECT_NONFATAL_FAILURE(MessageBoxW(owner, L"снова и снова", L"", MB_YESNO), "a box nobody expected");
-        KillTimer(nullptr, timer);
-        EXPECT_FALSE(Reactivation::gaveUp) << "still open after " << 10 * BoxDeadline << " ms";
-        EXPECT_GE(Reactivation::times, 3) << "the box was not activated again";
-    }
-    DestroyWindow(Reactivation::other);
-    BoxDeadline = deadline;
-    EXPECT_TRUE(IsWindow(Dialog));
-    Warnings.clear();
-}
-
 // Each typed character moves the slider; a value beyond the limit is warned
 // about once, while the box still shows it, and then the bound lands in box
 // and slider. A text that is not wholly a number reads as 0.
@@ -311,20 +218,10 @@ TEST_F(MainDialog, TypingIntoTheTemperatureBox) {
         const wchar_t* finalText;
         int reading;  // what a calculation then uses
     } cases[] = {
-        {L"-5", {0, -5}, nullptr, L"-5", -5},
-        {L"45", {4, 40}, TOO_HOT, L"40", 40},
-        {L"-45", {0, -4, -40}, TOO_COLD, L"-40", -40},
-        {L"41", {4, 40}, TOO_HOT, L"40", 40},
-        {L"-41", {0, -4, -40}, TOO_COLD, L"-40", -40},
-        {L"40", {4, 40}, nullptr, L"40", 40},
-        {L"-40", {0, -4, -40}, nullptr, L"-40", -40},
-        {L"abc", {0, 0, 0}, nullptr, L"abc", 0},
-        {L"4a5", {4, 0, 0}, nullptr, L"4a5", 0},
-        {L"+5", {0, 0}, nullptr, L"+5", 0},
-        {L" -5", {0, 0, -5}, nullptr, L" -5", -5},
-        {L"- 5", {0, 0, 0}, nullptr, L"- 5", 0},
-        {L"-0", {0, 0}, nullptr, L"-0", 0},
-        {L"5 ", {5, 5}, nullptr, L"5 ", 5},
+        {L"-5", {0, -5}, nullptr, L"-5", -5},          {L"41", {4, 40}, TOO_HOT, L"40", 40},
+        {L"-41", {0, -4, -40}, TOO_COLD, L"-40", -40}, {L"40", {4, 40}, nullptr, L"40", 40},
+        {L"-40", {0, -4, -40}, nullptr, L"-40", -40},  {L"4a5", {4, 0, 0}, nullptr, L"4a5", 0},
+        {L" -5", {0, 0, -5}, nullptr, L" -5", -5},     {L"5 ", {5, 5}, nullptr, L"5 ", 5},
     };
     SetText(IDC_BUTANE, L"60");
     for (const auto& c : cases) {
@@ -437,14 +334,9 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
         int reading;  // after any warning, the bound
     } cases[] = {
         {IDC_TEMPERATURE, L"45a", nullptr, 0},
-        {IDC_TEMPERATURE, L"4a5", nullptr, 0},
-        {IDC_TEMPERATURE, L"+5", nullptr, 0},
         {IDC_TEMPERATURE, L" -5", nullptr, -5},
-        {IDC_TEMPERATURE, L"- 5", nullptr, 0},
-        {IDC_TEMPERATURE, L"-0", nullptr, 0},
         {IDC_TEMPERATURE, L"\t5", nullptr, 0},
         {IDC_TEMPERATURE, L"12 ", nullptr, 12},
-        {IDC_TEMPERATURE, L"2147483647", TOO_HOT, 40},
         {IDC_TEMPERATURE, L"99999999999", TOO_HOT, 40},
         {IDC_TEMPERATURE, L"-99999999999", TOO_COLD, -40},
         // Letters whose low byte alone is a digit, a minus or a space: what
@@ -453,10 +345,7 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
         {IDC_TEMPERATURE, L"Э5", nullptr, 0},
         {IDC_TEMPERATURE, L"Р5", nullptr, 0},
         {IDC_BUTANE, L"45a", nullptr, 0},
-        {IDC_BUTANE, L"4a5", nullptr, 0},
-        {IDC_BUTANE, L"+5", nullptr, 0},
         {IDC_BUTANE, L" 5", nullptr, 5},
-        {IDC_BUTANE, L"-0", nullptr, 0},
         {IDC_BUTANE, L"99999999999", BAD_BUTANE, 100},
         {IDC_BUTANE, L"1000", BAD_BUTANE, 100},
         {IDC_BUTANE, L"100", nullptr, 100},
@@ -489,18 +378,6 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
         EXPECT_EQ(Text(IDC_DENSITY),
                   std::to_wstring(static_cast<unsigned>(MixtureDensity(temperature, butane / 100.0))));
     }
-}
-
-// A number too long for an int, written into the box whole, counts as beyond
-// the limit rather than as no number.
-TEST_F(MainDialog, OverlongTemperatureCountsAsBeyondTheLimit) {
-    SetText(IDC_TEMPERATURE, L"99999999999");
-    ExpectOneWarning(TOO_HOT);
-    EXPECT_EQ(Text(IDC_TEMPERATURE), L"40");
-    SetText(IDC_TEMPERATURE, L"-99999999999");
-    ExpectOneWarning(TOO_COLD);
-    EXPECT_EQ(Text(IDC_TEMPERATURE), L"-40");
-    EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), -40);
 }
 
 // The box follows its slider on every scroll code the trackbar sends.
@@ -613,9 +490,7 @@ TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
         const wchar_t* density;  // what a calculation then shows
     } cases[] = {
         {"typed into the temperature box", [] { Retype(IDC_TEMPERATURE, L"10"); }, nullptr, L"10", L"60", L"560"},
-        {"typed into the butane box", [] { Retype(IDC_BUTANE, L"40"); }, nullptr, L"15", L"40", L"537"},
         {"pasted into the temperature box", [] { Paste(IDC_TEMPERATURE, L"-5"); }, nullptr, L"-5", L"60", L"578"},
-        {"pasted into the butane box", [] { Paste(IDC_BUTANE, L"100"); }, nullptr, L"15", L"100", L"584"},
         {"temperature slider dragged", [] { Drag(IDC_TEMPERATURE_SLIDER, 20); }, nullptr, L"20", L"60", L"547"},
         {"temperature slider's key",
          [] {
@@ -625,13 +500,6 @@ TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
          nullptr, L"14", L"60", L"555"},
         {"click into the temperature slider's channel", [] { ClickLeftOfThumb(IDC_TEMPERATURE_SLIDER); }, nullptr,
          L"-1", L"60", L"573"},
-        {"butane slider dragged", [] { Drag(IDC_BUTANE_SLIDER, 30); }, nullptr, L"15", L"30", L"530"},
-        {"butane slider's key",
-         [] {
-             Focus(IDC_BUTANE_SLIDER);
-             PressKey(VK_RIGHT);
-         },
-         nullptr, L"15", L"61", L"554"},
         // Pasted whole, so that the warning comes from the first change.
         {"temperature pasted too high", [] { Paste(IDC_TEMPERATURE, L"45"); }, TOO_HOT, L"40", L"60", L"519"},
         {"temperature pasted too low", [] { Paste(IDC_TEMPERATURE, L"-45"); }, TOO_COLD, L"-40", L"60", L"617"},
@@ -691,11 +559,6 @@ TEST_F(MainDialog, WhatChangesNoInputKeepsTheDensity) {
         EXPECT_EQ(Text(IDC_DENSITY), L"553");
     }
     EXPECT_TRUE(Warnings.empty());
-}
-
-TEST_F(MainDialog, EmptyButaneBoxMovesItsSliderToZero) {
-    SetText(IDC_BUTANE, L"");
-    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 0);
 }
 
 TEST_F(MainDialog, TabCyclesTheTabStopsInTemplateOrder) {

@@ -358,24 +358,6 @@ TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
     CloseHandle(self);
 }
 
-// A flag that another thread sets under the lock, and a way to wait for it.
-struct Handover {
-    const VistaFunctions* way;
-    CRITICAL_SECTION lock;
-    CONDITION_VARIABLE changed;
-    bool set;
-};
-
-DWORD WINAPI SetTheFlag(LPVOID argument) {
-    Handover* handover = static_cast<Handover*>(argument);
-    Sleep(50);
-    EnterCriticalSection(&handover->lock);
-    handover->set = true;
-    LeaveCriticalSection(&handover->lock);
-    WakeAllOn(*handover->way, &handover->changed);
-    return 0;
-}
-
 DWORD WINAPI TakeAndLeave(LPVOID argument) {
     CRITICAL_SECTION* lock = static_cast<CRITICAL_SECTION*>(argument);
     if (!TryEnterCriticalSection(lock))
@@ -397,34 +379,8 @@ bool FreeForAnotherThread(CRITICAL_SECTION* lock) {
     return took != 0;
 }
 
-// A waiter on the kit's condition variable, and one that waits as on Windows
-// XP, each sees the flag another thread set, and holds the lock again.
-TEST(VistaImports, WaitUntilAnotherThreadSaysSo) {
-    for (const Way& way : Ways()) {
-        SCOPED_TRACE(way.name);
-        Handover handover;
-        handover.way = &way.functions;
-        InitializeCriticalSection(&handover.lock);
-        InitializeConditionOn(way.functions, &handover.changed);
-        handover.set = false;
-        HANDLE setter = CreateThread(nullptr, 0, SetTheFlag, &handover, 0, nullptr);
-        ASSERT_TRUE(setter != nullptr) << GetLastError();
-        EnterCriticalSection(&handover.lock);
-        DWORD start = GetTickCount();
-        while (!handover.set && GetTickCount() - start < 10000)
-            SleepOnConditionOn(way.functions, &handover.changed, &handover.lock, 100);
-        EXPECT_TRUE(handover.set);
-        EXPECT_FALSE(FreeForAnotherThread(&handover.lock)) << "the lock is held again after the wait";
-        EXPECT_TRUE(TryEnterCriticalSection(&handover.lock)) << "the lock is held by this thread again";
-        LeaveCriticalSection(&handover.lock);
-        LeaveCriticalSection(&handover.lock);
-        WaitForSingleObject(setter, 10000);
-        CloseHandle(setter);
-        DeleteCriticalSection(&handover.lock);
-    }
-}
-
-// Waiters that wait long for one word, and how many of them waited in vain.
+// Waiters that wait long for one word, how many of them waited in vain, and
+// how many held the lock again after their wait.
 struct Gathering {
     const VistaFunctions* way;
     CRITICAL_SECTION lock;
@@ -432,6 +388,7 @@ struct Gathering {
     int waiting;
     bool go;
     int timedOut;
+    int heldAgain;
 };
 
 DWORD WINAPI WaitForTheWord(LPVOID argument) {
@@ -444,12 +401,18 @@ DWORD WINAPI WaitForTheWord(LPVOID argument) {
             break;
         }
     }
+    // Held, and by this thread: another cannot take it, this one can again.
+    if (!FreeForAnotherThread(&gathering->lock) && TryEnterCriticalSection(&gathering->lock)) {
+        ++gathering->heldAgain;
+        LeaveCriticalSection(&gathering->lock);
+    }
     LeaveCriticalSection(&gathering->lock);
     return 0;
 }
 
 // One wake for all wakes every waiter, each well before its own time runs
-// out; as on Windows XP each finds the word by looking again.
+// out and holding the lock again; as on Windows XP each finds the word by
+// looking again.
 TEST(VistaImports, WakeEveryWaiterAtOnce) {
     const int waiters = 3;
     for (const Way& way : Ways()) {
@@ -461,6 +424,7 @@ TEST(VistaImports, WakeEveryWaiterAtOnce) {
         gathering.waiting = 0;
         gathering.go = false;
         gathering.timedOut = 0;
+        gathering.heldAgain = 0;
         HANDLE threads[waiters] = {};
         for (HANDLE& thread : threads) {
             thread = CreateThread(nullptr, 0, WaitForTheWord, &gathering, 0, nullptr);
@@ -484,6 +448,7 @@ TEST(VistaImports, WakeEveryWaiterAtOnce) {
         for (HANDLE thread : threads)
             CloseHandle(thread);
         EXPECT_EQ(gathering.timedOut, 0) << "waiters not woken";
+        EXPECT_EQ(gathering.heldAgain, waiters) << "waiters without the lock after their wait";
         DeleteCriticalSection(&gathering.lock);
     }
 }
