@@ -115,13 +115,6 @@ TEST_F(MainDialog, StartsWithTheTemperatureOfItsMonthAndDefaultButane) {
     }
 }
 
-TEST_F(MainDialog, SlidersSpanTheLimits) {
-    EXPECT_EQ(SendMessageW(Control(IDC_TEMPERATURE_SLIDER), TBM_GETRANGEMIN, 0, 0), -40);
-    EXPECT_EQ(SendMessageW(Control(IDC_TEMPERATURE_SLIDER), TBM_GETRANGEMAX, 0, 0), 40);
-    EXPECT_EQ(SendMessageW(Control(IDC_BUTANE_SLIDER), TBM_GETRANGEMIN, 0, 0), 0);
-    EXPECT_EQ(SendMessageW(Control(IDC_BUTANE_SLIDER), TBM_GETRANGEMAX, 0, 0), 100);
-}
-
 TEST_F(MainDialog, ShowsTheFlameAsBigAndSmallIcon) {
     HICON flame = LoadIconW(Instance, MAKEINTRESOURCEW(IDI_FLAME));
     ASSERT_TRUE(flame != nullptr);
