@@ -52,13 +52,14 @@ id=${allocation#id:}
 id=${id%%,*}
 id=${id:-${LPG_SCREEN:-}}
 mkdir -p "$SCREENS"
-# One maker of a prefix at a time: the tests without a screen share one.
-exec 9>"$SCREENS/${id:-none}.lock"
-flock 9
 if [ -z "$id" ]; then
+    # One maker of the prefix at a time, since the tests without a screen
+    # share it; each screen is ctest's to hand to one test at a time.
+    exec 9>"$SCREENS/none.lock"
+    flock 9
     make_wine_prefix "$ROOT/build/wine" desktop no-crash-dialog
-    export DISPLAY=
     exec 9>&-
+    export DISPLAY=
     exec "$@"
 fi
 
@@ -92,5 +93,4 @@ if ! kill -0 "$XVFB" 2>/dev/null || [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; the
     printf 'XVFB=%s\nDISPLAY=%s\n' "$XVFB" "$DISPLAY" >"$screen"
 fi
 export DISPLAY
-exec 9>&-
 exec "$@"
