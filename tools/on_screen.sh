@@ -1,20 +1,96 @@
 #!/usr/bin/env bash
-# Runs a test's command on the virtual screen that ctest gave it. ./lpg test
-# starts as many as its tests need (tools/screens.sh), each a virtual X
-# server with a Wine prefix of its own, and describes each in a file of
-# $LPG_SCREENS named by its number; ctest hands a test one of them by number
-# (its RESOURCE_GROUPS), so that no two tests share a desktop, its focus or
-# its keyboard. Run without one, as by ctest by hand, the command runs on the
-# DISPLAY and WINEPREFIX it was given.
+# Runs a command under Wine on a virtual screen: a virtual X server (Xvfb)
+# with a Wine prefix of its own, build/wine-N, every window inside one
+# virtual desktop of the server's size and Wine's crash dialog off, so that a
+# crash ends a program instead of waiting for a click.
+#
+# ctest hands a test that shows windows a screen by number (its
+# RESOURCE_GROUPS screens:1, from the resource file that the Windows build's
+# configure step writes), so that no two tests share a desktop, its focus or
+# its keyboard; ./lpg run and ./lpg bench ask for screen 0 by LPG_SCREEN. A
+# screen starts the first time a command asks for it and stays for the next;
+# "--stop" ends them, as the Windows build's last test does (the fixture
+# "screens"). A command given no screen runs with no X server on the prefix
+# build/wine: the Windows tests that show no window.
 #
 # usage: on_screen.sh COMMAND [ARGUMENT...]
+#        on_screen.sh --stop [N...]
 set -eu
-allocation=${CTEST_RESOURCE_GROUP_0_SCREENS:-}
-if [ -n "$allocation" ]; then
-    id=${allocation#id:}
-    id=${id%%,*}
-    # shellcheck source=/dev/null
-    . "${LPG_SCREENS:?ctest gave a screen, but LPG_SCREENS does not say where they are}/$id"
-    export DISPLAY WINEPREFIX
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+SCREENS=$ROOT/build/screens
+WINE_DESKTOP_SIZE=1024x768
+. "$ROOT/tools/wine_prefix.sh"
+
+# Everything started here has every descriptor on /dev/null and a session of
+# its own: holding a test's output pipe open, it would keep ctest waiting for
+# it to the test's time-out.
+detached() { setsid "$@" </dev/null >/dev/null 2>&1; }
+
+if [ "${1:-}" = --stop ]; then
+    shift
+    if [ $# -eq 0 ]; then
+        for screen in "$SCREENS"/*.screen; do
+            [ ! -f "$screen" ] || set -- "$@" "$(basename "$screen" .screen)"
+        done
+    fi
+    for id in "$@"; do
+        screen=$SCREENS/$id.screen
+        [ -f "$screen" ] || continue
+        (
+            # shellcheck source=/dev/null
+            . "$screen"
+            WINEPREFIX=$ROOT/build/wine-$id wineserver -k >/dev/null 2>&1 || true
+            kill "$XVFB" 2>/dev/null || true
+        )
+        rm -f "$screen" "$screen.display"
+    done
+    exit 0
 fi
+
+allocation=${CTEST_RESOURCE_GROUP_0_SCREENS:-}
+id=${allocation#id:}
+id=${id%%,*}
+id=${id:-${LPG_SCREEN:-}}
+mkdir -p "$SCREENS"
+if [ -z "$id" ]; then
+    # One maker of the prefix at a time, since the tests without a screen
+    # share it; each screen is ctest's to hand to one test at a time.
+    exec 9>"$SCREENS/none.lock"
+    flock 9
+    make_wine_prefix "$ROOT/build/wine" desktop no-crash-dialog
+    exec 9>&-
+    export DISPLAY=
+    exec "$@"
+fi
+
+make_wine_prefix "$ROOT/build/wine-$id" desktop no-crash-dialog
+screen=$SCREENS/$id.screen
+XVFB='' DISPLAY=''
+# shellcheck source=/dev/null
+[ ! -f "$screen" ] || . "$screen"
+if ! kill -0 "$XVFB" 2>/dev/null || [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
+    # A free display, whose number Xvfb writes once it accepts connections.
+    : >"$screen.display"
+    setsid Xvfb -displayfd 3 -screen 0 "${WINE_DESKTOP_SIZE}x24" -nolisten tcp \
+        3>"$screen.display" </dev/null >/dev/null 2>&1 &
+    XVFB=$!
+    for _ in $(seq 200); do
+        [ -s "$screen.display" ] && break
+        sleep 0.05
+    done
+    [ -s "$screen.display" ] || {
+        echo "on_screen.sh: Xvfb did not start" >&2
+        exit 1
+    }
+    DISPLAY=":$(head -n1 "$screen.display")"
+    export DISPLAY
+    # One server and one set of Wine's own processes for every program on
+    # the screen, so that each starts faster, with the desktop already up.
+    detached wineserver -k || true # a desktop left on another display would be reused
+    detached wineserver -w || true
+    detached wineserver -p || true
+    detached wine "$ROOT/build/win32/tools/inspect.exe" desktop || true
+    printf 'XVFB=%s\nDISPLAY=%s\n' "$XVFB" "$DISPLAY" >"$screen"
+fi
+export DISPLAY
 exec "$@"

@@ -1,1 +1,0 @@
-add_test(input_fuzzer "sh" "../record.sh" "input_fuzzer")
