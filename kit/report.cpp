@@ -82,7 +82,7 @@ void Line(Output& output, const std::wstring& text) {
 
 std::wstring SystemMessage(DWORD error) {
     wchar_t* text = nullptr;
-    std::wstring message = L"Windows error " + Number(error);
+    std::wstring message = L"Windows error " + std::to_wstring(error);
     if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr) &&
         text) {
@@ -105,31 +105,13 @@ std::wstring Environment(const wchar_t* name) {
 
 typedef DWORD(WINAPI* ConsoleProcessListFunction)(LPDWORD, DWORD);
 
-// True when this run has a console window of its own that closes when it
-// ends: run-tests.cmd double-clicked in Explorer ("cmd.exe /c ..." in a new
-// console shared by cmd and the runner alone), or the runner itself
-// double-clicked. A prompt (cmd, PowerShell, a terminal) shares its console
-// with the shell, and a script or a service gives input that is not a console;
-// neither waits.
-static bool HasOwnWindow() {
-    DWORD mode = 0;
-    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
-        return false;
+// Waits only where the window closes with the run (WaitsForKey).
+void WaitForKey(Output& output) {
+    DWORD mode = 0, ids[4];
+    bool consoleInput = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
     // From Windows XP on; without it there is no telling, and no waiting.
     ConsoleProcessListFunction list = Lookup<ConsoleProcessListFunction>(L"kernel32.dll", "GetConsoleProcessList");
-    if (!list)
-        return false;
-    DWORD ids[4];
-    DWORD count = list(ids, 4);
-    if (count == 1)
-        return true;
-    // A prompt in which run-tests.cmd was typed runs it itself, and also
-    // counts two; only a cmd started for one command ends with it.
-    return count == 2 && RunsOneCommand(Environment(L"LPG_KIT_CMDLINE"));
-}
-
-void WaitForKey(Output& output) {
-    if (!HasOwnWindow())
+    if (!WaitsForKey(consoleInput, list ? list(ids, 4) : 0, Environment(L"LPG_KIT_CMDLINE")))
         return;
     Line(output, L"");
     std::string prompt = "Press any key to close this window.";

@@ -1,8 +1,6 @@
 // Stand-ins for test programs that go wrong, for the kit's own test; never
 // packed in the kit. Which one is built is chosen by a definition:
 //   LPG_STANDIN_CRASH      writes through a null pointer
-//   LPG_STANDIN_EXIT_CODE  ends with the exit code of an access violation,
-//                          without one
 //   LPG_STANDIN_EXIT_MINUS_ONE  returns -1, an ordinary exit code
 //   LPG_STANDIN_ILLEGAL_INSTRUCTION  runs an instruction that every x86
 //                          processor refuses (ud2)
@@ -43,7 +41,7 @@ namespace {
 extern "C" __declspec(dllimport) int StandInLibraryFunction();
 #endif
 
-int main(int argc, char** argv) {
+int main([[maybe_unused]] int argc, [[maybe_unused]] char** argv) {
     // What the runner gave it: the path that tells a test it runs under the
     // runner, and the error mode (before Windows Vista setting it is the way
     // to read it).
@@ -55,22 +53,12 @@ int main(int argc, char** argv) {
     printf("stand-in started by %s, error mode 0x%04X\n", runner, mode);
     fflush(stdout);
 #if defined(LPG_STANDIN_CRASH)
-    (void)argc;
-    (void)argv;
     volatile int* volatile nowhere = nullptr;
     *nowhere = 1;
     return 0;
-#elif defined(LPG_STANDIN_EXIT_CODE)
-    (void)argc;
-    (void)argv;
-    return static_cast<int>(0xC0000005u);
 #elif defined(LPG_STANDIN_EXIT_MINUS_ONE)
-    (void)argc;
-    (void)argv;
     return -1;
 #elif defined(LPG_STANDIN_ILLEGAL_INSTRUCTION)
-    (void)argc;
-    (void)argv;
     __builtin_trap();
 #elif defined(LPG_STANDIN_HANG)
     if (argc > 1)
@@ -86,15 +74,12 @@ int main(int argc, char** argv) {
         printf("could not start its copy: error %lu\n", GetLastError());
         return 3;
     }
-    (void)argv;
     for (;;)
         Sleep(INFINITE);
 #elif defined(LPG_STANDIN_MISSING_DLL)
-    (void)argc;
-    (void)argv;
     return StandInLibraryFunction();
 #else
-#error which stand-in: LPG_STANDIN_CRASH, LPG_STANDIN_EXIT_CODE, LPG_STANDIN_EXIT_MINUS_ONE, \
-    LPG_STANDIN_ILLEGAL_INSTRUCTION, LPG_STANDIN_HANG or LPG_STANDIN_MISSING_DLL
+#error which stand-in: LPG_STANDIN_CRASH, LPG_STANDIN_EXIT_MINUS_ONE, LPG_STANDIN_ILLEGAL_INSTRUCTION, \
+    LPG_STANDIN_HANG or LPG_STANDIN_MISSING_DLL
 #endif
 }
