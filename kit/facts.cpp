@@ -9,7 +9,6 @@
 
 typedef LONG(WINAPI* RtlGetVersionFunction)(OSVERSIONINFOEXW*);
 typedef BOOL(WINAPI* IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
-typedef BOOL(WINAPI* IsWow64ProcessFunction)(HANDLE, BOOL*);
 typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
 typedef int(WINAPI* LCIDToLocaleNameFunction)(LCID, wchar_t*, int, DWORD);
 typedef const char*(CDECL* WineGetVersionFunction)();
@@ -57,17 +56,15 @@ static Machine ThisMachine() {
             return {MachineName(native), L"native", false};
         return {MachineName(native), native == IMAGE_FILE_MACHINE_AMD64 ? L"WOW64" : L"WOW64 emulation", true};
     }
-    // From Windows XP SP2 on; without it there is no 64-bit Windows.
-    IsWow64ProcessFunction wow64Process = Lookup<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
-    BOOL wow64 = FALSE;
-    if (!wow64Process || !wow64Process(self, &wow64) || !wow64)
-        return {L"x86", L"native", false};
+    // From Windows XP on: a 32-bit Windows names its own processor.
     GetNativeSystemInfoFunction nativeInfo =
         Lookup<GetNativeSystemInfoFunction>(L"kernel32.dll", "GetNativeSystemInfo");
     SYSTEM_INFO info = {};
     if (nativeInfo)
         nativeInfo(&info);
     switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            return {L"x86", L"native", false};
         case PROCESSOR_ARCHITECTURE_AMD64:
             return {L"x64", L"WOW64", true};
         case PROCESSOR_ARCHITECTURE_IA64:

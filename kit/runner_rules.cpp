@@ -14,36 +14,24 @@ bool StartsWith(const std::wstring& text, const std::wstring& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
-const wchar_t* ExceptionName(uint32_t code) {
-    switch (code) {
-        case 0xC0000005:
-            return L"access violation";
-        case 0xC000001D:
-            return L"illegal instruction";
-        case 0xC0000094:
-            return L"integer division by zero";
-        case 0xC00000FD:
-            return L"stack overflow";
-        case 0xC0000135:
-            return L"a DLL was not found";
-        case 0xC0000139:
-            return L"an entry point was not found";
-        case 0xC000007B:
-            return L"not a valid program for this Windows";
-        case 0xC0000142:
-            return L"a DLL failed to start";
-        case 0xC000013A:
-            return L"ended by Ctrl+C";
-        case 0xC0000374:
-            return L"heap corruption";
-        case 0xC0000409:
-            return L"fast fail, for example a broken stack";
-        case 0x80000003:
-            return L"breakpoint";
-        default:
-            return nullptr;
-    }
-}
+// The exceptions a tester's line names.
+const struct {
+    uint32_t code;
+    const wchar_t* name;
+} EXCEPTION_NAMES[] = {
+    {0xC0000005, L"access violation"},
+    {0xC000001D, L"illegal instruction"},
+    {0xC0000094, L"integer division by zero"},
+    {0xC00000FD, L"stack overflow"},
+    {0xC0000135, L"a DLL was not found"},
+    {0xC0000139, L"an entry point was not found"},
+    {0xC000007B, L"not a valid program for this Windows"},
+    {0xC0000142, L"a DLL failed to start"},
+    {0xC000013A, L"ended by Ctrl+C"},
+    {0xC0000374, L"heap corruption"},
+    {0xC0000409, L"fast fail, for example a broken stack"},
+    {0x80000003, L"breakpoint"},
+};
 
 const uint32_t STATUS_DLL_MISSING = 0xC0000135;
 const uint32_t STATUS_ENTRY_POINT_MISSING = 0xC0000139;
@@ -53,19 +41,8 @@ const uint32_t STATUS_BREAKPOINT = 0x80000003;
 // Whether the command line of cmd has /C (or its other name /R): cmd was
 // started to run one command and ends after it.
 bool RunsOneCommand(const std::wstring& commandLine) {
-    size_t i = 0;
-    while (i < commandLine.size()) {
-        while (i < commandLine.size() && commandLine[i] == L' ')
-            ++i;
-        size_t end = commandLine.find(L' ', i);
-        if (end == std::wstring::npos)
-            end = commandLine.size();
-        std::wstring word = FoldedAscii(commandLine.substr(i, end - i));
-        if (word == L"/c" || word == L"/r")
-            return true;
-        i = end;
-    }
-    return false;
+    std::wstring words = L" " + FoldedAscii(commandLine) + L" ";
+    return words.find(L" /c ") != std::wstring::npos || words.find(L" /r ") != std::wstring::npos;
 }
 
 }  // namespace
@@ -98,14 +75,11 @@ std::wstring Hex(uint32_t value) {
 
 // Seconds from LPG_TEST_DEADLINE, or 0 when it is not a number of seconds.
 unsigned long ParseSeconds(const std::wstring& text) {
-    if (text.empty() || text.size() > 7)
+    if (text.empty() || text.size() > 7 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
         return 0;
     unsigned long seconds = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9')
-            return 0;
+    for (wchar_t c : text)
         seconds = seconds * 10 + static_cast<unsigned long>(c - L'0');
-    }
     return seconds <= MAX_DEADLINE_SECONDS ? seconds : 0;
 }
 
@@ -214,8 +188,10 @@ std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::ws
     }
     if (run.code < 0x80000000)
         return L"exit code " + std::to_wstring(run.code);
-    const wchar_t* name = ExceptionName(run.code);
-    std::wstring named = name ? L" (" + std::wstring(name) + L")" : L"";
+    std::wstring named;
+    for (const auto& exception : EXCEPTION_NAMES)
+        if (exception.code == run.code)
+            named = L" (" + std::wstring(exception.name) + L")";
     if (!IsCrash(run.code))  // negative, as the program returned it
         return L"exit code -" + std::to_wstring(0xFFFFFFFFul - run.code + 1) + L" (" + Hex(run.code) + L")" + named;
     std::wstring code = L"exit code " + Hex(run.code) + named;

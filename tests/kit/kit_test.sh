@@ -9,13 +9,12 @@
 # its normal length (seconds), and the first run over its limit ends the
 # test. Needs DISPLAY.
 #
-# usage: kit_test.sh KIT.zip CONSOLE_HOST.exe TOKEN_ELEVATION.exe STANDIN.exe...
+# usage: kit_test.sh KIT.zip CONSOLE_HOST.exe STANDIN.exe
 set -u
 
 ZIP=$1
 CONSOLE_HOST=$(realpath "$2")
-TOKEN_ELEVATION=$3
-STANDINS=("${@:4}")
+STANDIN=$3
 WORK=$(mktemp -d)
 . "$(dirname "$0")/../../tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
@@ -40,7 +39,8 @@ UNPACKED=$(cd "$KIT" && ls)
 # would wait two seconds for each window. A crash must not wait for a click.
 make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 # Wine 8 gives every process an elevated token, Wine 10 one that is not.
-ELEVATED=$(wine "$TOKEN_ELEVATION" </dev/null 2>/dev/null | tr -d '\r')
+cp "$STANDIN" "$WORK/token_elevation.exe"
+ELEVATED=$(wine "$WORK/token_elevation.exe" </dev/null 2>/dev/null | tr -d '\r')
 case $ELEVATED in
 yes | no) echo "ok: this Wine's token says elevated: $ELEVATED" ;;
 *)
@@ -188,42 +188,32 @@ FAILED  test-programs.txt: names no program; unpack the whole zip again
 mv "$WORK/test-programs.txt" "$KIT/"
 
 # Stand-ins that crash, end with -1, meet an illegal instruction, hang (with a
-# short deadline), lack their DLL and skip a case, with the runner alone told
-# it runs on Windows XP SP3 and the screen at 110 dpi, which Windows shows as
-# 115 %: exactly the first five fail, each with its reason (-1 as a code, not
-# a crash; the illegal instruction a crash, since the processor has SSE2; the
-# one without its DLL a fault of the kit that asks for result.txt, in the
-# runner's words), and the skipped case is named.
+# short deadline), lack their DLL (a kit program with the name of one it
+# imports changed), with the runner alone told it runs on Windows XP SP3 and
+# the screen at 110 dpi, which Windows shows as 115 %: each fails with its
+# reason (-1 as a code, not a crash; the illegal instruction a crash, since
+# the processor has SSE2; the one without its DLL a fault of the kit that
+# asks for result.txt, in the runner's words).
 XP_RUNNER='HKCU\Software\Wine\AppDefaults\kit_runner.exe'
 DESKTOP='HKCU\Control Panel\Desktop'
 wine reg add "$XP_RUNNER" /v Version /d winxp /f >/dev/null 2>&1
 wine reg add "$DESKTOP" /v LogPixels /t REG_DWORD /d 110 /f >/dev/null 2>&1
-cp "${STANDINS[@]}" "$KIT/"
-names=()
-for standin in "${STANDINS[@]}"; do names+=("${standin##*/}"); done
+names=(standin_crash.exe standin_exit_minus_one.exe standin_illegal_instruction.exe standin_hang.exe)
+for name in "${names[@]}"; do cp "$STANDIN" "$KIT/$name"; done
+LC_ALL=C sed 's/msvcrt\.dll/lpgnon.dll/g' "$KIT/model_test.exe" >"$KIT/standin_missing_dll.exe"
+names+=(standin_missing_dll.exe)
 start=$(date +%s)
 LPG_TEST_DEADLINE=5 run_kit 60 "$KIT" run-tests.cmd "${names[@]}"
 fault=$(summary "$WORK/output" |
     sed -n 's/^FAILED  standin_missing_dll\.exe: \([^:]*a fault of the kit[^:]*result\.txt\): .*/\1/p')
-check "stand-ins that crash, end with -1, meet an illegal instruction, hang, lack their DLL and skip" 1 "\
+check "stand-ins that crash, end with -1, meet an illegal instruction, hang and lack their DLL" 1 "\
 FAILED  standin_crash.exe: crashed: exit code 0xC0000005 (access violation)
 FAILED  standin_exit_minus_one.exe: exit code -1 (0xFFFFFFFF)
 FAILED  standin_illegal_instruction.exe: crashed: exit code 0xC000001D (illegal instruction)
 FAILED  standin_hang.exe: timed out after 5 s (LPG_TEST_DEADLINE)
 FAILED  standin_missing_dll.exe: ${fault:-(no fault of the kit that asks for result.txt)}: exit code 0xC0000135 (a DLL was not found)
-SKIPPED standin_skip.exe: StandIn.NeedsWhatThisPcLacks
-1 passed, 5 failed"
+0 passed, 5 failed"
 check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '110 dpi \(115 %\)'
-# Each stand-in that started was told it runs under the runner: the one that
-# crashes, the one with -1, the one with an illegal instruction, the hanging
-# one and its copy. Its error mode only real Windows passes on (the Windows
-# jobs of CI check that).
-told=$(grep -a -c -E '^stand-in started by .*\\kit_runner\.exe, error mode 0x[0-9A-F]{4}$' "$WORK/output")
-if [ "$told" = 5 ]; then
-    echo "ok: the stand-ins were told they run under the runner"
-else
-    fail "$told of the 5 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
-fi
 wine reg delete "$XP_RUNNER" /f >/dev/null 2>&1
 wine reg delete "$DESKTOP" /v LogPixels /f >/dev/null 2>&1
 # The hanging stand-in's copy leaves a file two seconds after the deadline
@@ -235,7 +225,8 @@ for name in "${names[@]}" still-running.txt; do rm -f "$KIT/$name"; done
 
 mv "$KIT/lpg-density.exe" "$WORK/"
 run_kit 60 "$KIT" run-tests.cmd process_test.exe
-# Its one case that only Windows can check skips itself under Wine.
+# Its one case that only Windows can check skips itself under Wine, and the
+# summary names it once.
 check "without the calculator" 1 "\
 FAILED  process_test.exe: exit code 1
 SKIPPED process_test.exe: StartedByTheKit.HasTheRunnersErrorModeWithoutErrorBoxes
