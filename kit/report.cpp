@@ -38,19 +38,10 @@ void CloseResult(Output& output) {
     output.file = INVALID_HANDLE_VALUE;
 }
 
-// Text for the console goes as UTF-16, so that any letter shows whatever
-// its code page. A sequence left incomplete by a program's last bytes goes
-// first, as far as it came.
-static void Show(Output& output, const std::wstring& text) {
-    std::wstring shown = Wide(output.pending.data(), output.pending.size()) + text;
-    output.pending.clear();
-    DWORD written = 0;
-    if (!shown.empty())
-        WriteConsoleW(output.out, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
-}
-
-// The test programs' bytes go unchanged to result.txt and to a redirected
-// stdout; the console gets each whole UTF-8 sequence once it has come.
+// The bytes go unchanged to result.txt and to a redirected stdout. The
+// console gets them as UTF-16, so that any letter shows whatever its code
+// page, each whole UTF-8 sequence once it has come: a test program's output
+// may end a read in the middle of one.
 void Emit(Output& output, const char* bytes, size_t size) {
     if (output.file != INVALID_HANDLE_VALUE)
         WriteAll(output.file, bytes, size);
@@ -62,22 +53,16 @@ void Emit(Output& output, const char* bytes, size_t size) {
     size_t whole = WholeUtf8(output.pending);
     std::wstring text = Wide(output.pending.data(), whole);
     output.pending.erase(0, whole);
-    Show(output, text);
+    DWORD written = 0;
+    if (!text.empty())
+        WriteConsoleW(output.out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-// The runner's own text is converted to UTF-8 only for the file and a
-// redirected stdout; the console gets it as it is.
+// The runner's own text goes as the programs' does, after whatever they left
+// unfinished.
 void Line(Output& output, const std::wstring& text) {
-    std::wstring line = text + L"\r\n";
-    if (output.file != INVALID_HANDLE_VALUE || !output.outIsConsole) {
-        std::string bytes = Utf8(line);
-        if (output.file != INVALID_HANDLE_VALUE)
-            WriteAll(output.file, bytes.data(), bytes.size());
-        if (!output.outIsConsole)
-            WriteAll(output.out, bytes.data(), bytes.size());
-    }
-    if (output.outIsConsole)
-        Show(output, line);
+    std::string bytes = Utf8(text + L"\r\n");
+    Emit(output, bytes.data(), bytes.size());
 }
 
 std::wstring SystemMessage(DWORD error) {

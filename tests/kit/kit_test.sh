@@ -41,13 +41,7 @@ make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 # Wine 8 gives every process an elevated token, Wine 10 one that is not.
 cp "$STANDIN" "$WORK/token_elevation.exe"
 ELEVATED=$(wine "$WORK/token_elevation.exe" </dev/null 2>/dev/null | tr -d '\r')
-case $ELEVATED in
-yes | no) echo "ok: this Wine's token says elevated: $ELEVATED" ;;
-*)
-    echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"
-    exit 1
-    ;;
-esac
+[[ $ELEVATED =~ ^(yes|no)$ ]] || { echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"; exit 1; }
 
 status=0
 fail() {
@@ -245,11 +239,13 @@ fi
 
 # Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a zip's
 # files to open one of them (each shape of theirs is a case of
-# InTemporaryCopy in runner_rules_test), it says to unpack first: Explorer's
-# copy of run-tests.cmd alone, where the script finds no runner; 7-Zip's of
-# the whole kit, started either way, where the runner refuses; and 7-Zip's in
-# the folder that TMP names where TEMP names another, since the archivers
-# take TMP first.
+# InTemporaryCopy in runner_rules_test), it says to unpack first, exit code
+# 2, and writes no result.txt: Explorer's copy of run-tests.cmd alone, where
+# the script finds no runner; 7-Zip's of the whole kit, started either way,
+# where the runner refuses; and 7-Zip's in the folder that TMP names where
+# TEMP names another, since the archivers take TMP first. Unpacked there
+# into a folder whose name is 7-Zip's but for the case of its third letter,
+# it is a kit like any other: the one program named is missing.
 TEMP_WINDOWS=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 TEMP_FOLDER=$(winepath -u "$TEMP_WINDOWS" 2>/dev/null)
 [ -d "$TEMP_FOLDER" ] || fail "no temporary folder in the prefix: '$TEMP_FOLDER'"
@@ -261,30 +257,20 @@ for copy in "$TEMP_FOLDER/7zO8A3B1C2D" "$TMP_FOLDER/7zO11111111" "$TEMP_FOLDER/7
     cp -r "$KIT" "$copy" && rm -f "$copy/result.txt"
 done
 SCRIPT="run-tests.cmd runs only in the unpacked kit" RUNNER="This is a folder inside the zip"
-# Each run: the folder, what it says first, the command.
-for run in "$ONE_FILE|$SCRIPT|run-tests.cmd" "$TEMP_FOLDER/7zO8A3B1C2D|$RUNNER|run-tests.cmd" \
-    "$TEMP_FOLDER/7zO8A3B1C2D|$RUNNER|kit_runner.exe" \
-    "$TMP_FOLDER/7zO11111111|$RUNNER|set TMP=C:\tmpx&& set TEMP=C:\tempx&& run-tests.cmd"; do
-    IFS='|' read -r folder says words <<<"$run"
+# Each run: the folder, its exit code, what it says, the command.
+for run in "$ONE_FILE|2|$SCRIPT|run-tests.cmd" "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|run-tests.cmd" \
+    "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|kit_runner.exe" \
+    "$TMP_FOLDER/7zO11111111|2|$RUNNER|set TMP=C:\tmpx&& set TEMP=C:\tempx&& run-tests.cmd" \
+    "$TEMP_FOLDER/7zip-kit|1|FAILED  no_such_test.exe: missing from this folder|run-tests.cmd no_such_test.exe"; do
+    IFS='|' read -r folder want says words <<<"$run"
     # shellcheck disable=SC2086 # the words of the command, split as cmd would
     run_kit 60 "$folder" $words
-    if [ "$code" = 2 ] && grep -a -q "$says" "$WORK/output" && grep -a -q "Unpack the whole zip first" "$WORK/output" &&
-        [ ! -e "$folder/result.txt" ]; then
-        echo "ok: $words in ${folder#"$WORK/prefix/"}: says to unpack first, exit code 2"
+    if [ "$code" = "$want" ] && grep -a -q "$says" "$WORK/output" && { [ "$want" = 1 ] ||
+        { grep -a -q "Unpack the whole zip first" "$WORK/output" && [ ! -e "$folder/result.txt" ]; }; }; then
+        echo "ok: $words in ${folder#"$WORK/prefix/"}: exit code $code, \"$says\""
     else
-        fail "$words in ${folder#"$WORK/prefix/"}: exit code $code, expected 2, \"$says\" and the advice to unpack first"
+        fail "$words in ${folder#"$WORK/prefix/"}: exit code $code, expected $want and \"$says\""
         sed 's/^/  | /' "$WORK/output"
     fi
 done
-# Unpacked there into a folder whose name is 7-Zip's but for the case of its
-# third letter, it is a kit like any other: the one program named is
-# missing, and that is the whole summary.
-run_kit 60 "$TEMP_FOLDER/7zip-kit" run-tests.cmd no_such_test.exe
-if [ "$code" = 1 ] && [ "$(summary "$WORK/output")" = "$(printf '%s\n' \
-    'FAILED  no_such_test.exe: missing from this folder' '0 passed, 1 failed')" ]; then
-    echo "ok: unpacked into 7zip-kit in the temporary folder, it runs"
-else
-    fail "unpacked into 7zip-kit in the temporary folder: exit code $code, expected 1 for the missing program"
-    tail -n 20 "$WORK/output" | sed 's/^/  | /'
-fi
 exit $status

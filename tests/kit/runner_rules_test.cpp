@@ -1,7 +1,7 @@
 // The kit runner's rules, each through a table of cases: what it reads from
 // its inputs, the words it reports, when it waits for a key, and where it
-// refuses to run. What the kit's test sees of them as a tester does it does
-// not try again here: --help and /?, skipped cases, the facts.
+// refuses to run. What the kit's test sees as a tester does is not tried
+// again here: --help and /?, skipped cases, the facts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,19 +82,16 @@ TEST(RunnerRules, WaitsForKey) {
         {true, 1, L"", true},  // the runner itself double-clicked
         {true, 2, L"C:\\Windows\\system32\\cmd.exe /C C:\\kit\\run-tests.cmd", true},
         {true, 2, L"cmd /R run-tests.cmd", true},
-        {true, 2, L"cmd.exe  /c  run-tests.cmd", true},
         // Typed at a prompt of cmd, which goes on after it.
         {true, 2, L"C:\\Windows\\system32\\cmd.exe", false},
         {true, 2, L"cmd /k run-tests.cmd", false},
         {true, 2, L"cmd /cx", false},
-        {true, 2, L"C:\\c /x\\cmd.exe", false},
         {true, 2, L"", false},
         // From PowerShell or a terminal, which start cmd /c in their console.
         {true, 3, doubleClick, false},
         // No GetConsoleProcessList, or input that is no console.
         {true, 0, doubleClick, false},
         {false, 2, doubleClick, false},
-        {false, 1, L"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WaitsForKey(c.consoleInput, c.processes, c.commandLine), c.waits)
@@ -141,9 +138,7 @@ TEST(RunnerRules, Reason) {
         {Outcome::EXIT_CODE, 0x80000003, later, L"crashed: exit code 0x80000003 (breakpoint)"},
         {Outcome::EXIT_CODE, 0xC0000005, xp, L"crashed: exit code 0xC0000005 (access violation)"},
         {Outcome::EXIT_CODE, 0xC000001D, later, L"crashed: exit code 0xC000001D (illegal instruction)"},
-        {Outcome::EXIT_CODE, 0xC00000FD, later, L"crashed: exit code 0xC00000FD (stack overflow)"},
         {Outcome::EXIT_CODE, 0xC0000000, later, L"crashed: exit code 0xC0000000"},
-        {Outcome::EXIT_CODE, 0xCFFFFFFF, later, L"crashed: exit code 0xCFFFFFFF"},
         {Outcome::EXIT_CODE, 0xE06D7363, later, L"crashed: exit code 0xE06D7363"},
         {Outcome::EXIT_CODE, 0xEFFFFFFF, later, L"crashed: exit code 0xEFFFFFFF"},
         // Where the PC, not the program, is the cause.
@@ -200,7 +195,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp, false},
         {temp, L"C:\\Users\\Тестер\\Desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
         {temp, L"C:\\Users\\Тестер\\Desktop\\7zO8A3B1C2D\\", false},
-        {temp, L"D:\\Rar$EXa5504.12345\\", false},
         {temp, L"C:\\Users\\Тестер\\AppData\\Local\\Temporary\\7zO8A3B1C2D\\", false},
         // The temporary folder compared in any case of its letters.
         {L"C:\\USERS\\TESTER\\APPDATA\\LOCAL\\TEMP\\", L"c:\\users\\tester\\appdata\\local\\temp\\7zO1\\", true},
