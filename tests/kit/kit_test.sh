@@ -9,12 +9,11 @@
 # its normal length (seconds), and the first run over its limit ends the
 # test. Needs DISPLAY.
 #
-# usage: kit_test.sh KIT.zip CONSOLE_HOST.exe STANDIN.exe
+# usage: kit_test.sh KIT.zip STANDIN.exe
 set -u
 
 ZIP=$1
-CONSOLE_HOST=$(realpath "$2")
-STANDIN=$3
+STANDIN=$2
 WORK=$(mktemp -d)
 . "$(dirname "$0")/../../tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
@@ -40,6 +39,7 @@ UNPACKED=$(cd "$KIT" && ls)
 make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 # Wine 8 gives every process an elevated token, Wine 10 one that is not.
 cp "$STANDIN" "$WORK/token_elevation.exe"
+cp "$STANDIN" "$WORK/console_host.exe"
 ELEVATED=$(wine "$WORK/token_elevation.exe" </dev/null 2>/dev/null | tr -d '\r')
 [[ $ELEVATED =~ ^(yes|no)$ ]] || { echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"; exit 1; }
 
@@ -152,7 +152,7 @@ done
 # Its output on a console of its own, as after a double-click on
 # run-tests.cmd: result.txt holds all the same.
 rm -f "$KIT/result.txt"
-CONSOLE=$CONSOLE_HOST run_kit 60 "$KIT" run-tests.cmd model_test.exe
+CONSOLE=$WORK/console_host.exe run_kit 60 "$KIT" run-tests.cmd model_test.exe
 check "the output on a console" 0 "1 passed, 0 failed"
 
 # --help and /? run nothing and write no result.txt.

@@ -1,5 +1,6 @@
-// A stand-in for test programs that go wrong, for the kit's own test; never
-// packed in the kit. What it does is chosen by the name it is copied under:
+// The kit's own test's helper, never packed in the kit: a stand-in for test
+// programs that go wrong, and what the test needs of Windows. What it does
+// is chosen by the name it is copied under:
 //   standin_crash.exe  writes through a null pointer
 //   standin_illegal_instruction.exe  runs an instruction that every x86
 //                      processor refuses (ud2)
@@ -12,12 +13,22 @@
 //                      elevated, read straight from the token, which the
 //                      runner's fact must say too (Wine 8 gives an elevated
 //                      one, Wine 10 not)
+//   console_host.exe PROGRAM [ARGUMENT...]  starts the command with its
+//                      output on a console of its own, as a double-click on
+//                      run-tests.cmd gives it, and its input from NUL, so
+//                      that nothing waits for a key; then writes what the
+//                      console shows to its own output, one line a row, and
+//                      ends with the command's exit code
 //   any other name     returns -1, an ordinary exit code
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <string>
+
+#include "text.h"
 
 [[noreturn]] static void OutliveTheDeadline(wchar_t* self, wchar_t* name) {
     char deadline[32] = "";
@@ -31,10 +42,71 @@
         Sleep(INFINITE);
 }
 
-int main(int argc, char**) {
+// Exit codes of its own, from 100: no command (100), no console (101), no
+// handle of it or of NUL (102), the command not started (103).
+static int ConsoleHost(int argc, wchar_t** argv) {
+    if (argc < 2)
+        return 100;
+    HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE);
+    FreeConsole();
+    if (!AllocConsole())
+        return 101;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
+        return 102;
+    // A screen buffer tall enough for a whole run, so that no line scrolls away.
+    COORD size = {120, 3000};
+    SetConsoleScreenBufferSize(console, size);
+
+    std::wstring commandLine;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring word = argv[i];
+        if (word.find(L' ') != std::wstring::npos)
+            word = L"\"" + word + L"\"";
+        commandLine += (i > 1 ? L" " : L"") + word;
+    }
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = console;
+    startup.hStdError = console;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return 103;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 104;
+    GetExitCodeProcess(process.hProcess, &code);
+
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(console, &info)) {
+        std::wstring row(info.dwSize.X, L' ');
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            DWORD got = 0;
+            COORD at = {0, y};
+            ReadConsoleOutputCharacterW(console, &row[0], info.dwSize.X, at, &got);
+            std::wstring line = row.substr(0, got);
+            while (!line.empty() && line.back() == L' ')
+                line.pop_back();
+            line += L"\n";
+            std::string text = Utf8(line);
+            DWORD written = 0;
+            WriteFile(report, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        }
+    }
+    return static_cast<int>(code);
+}
+
+int wmain(int argc, wchar_t** argv) {
     wchar_t self[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t* name = wcsrchr(self, L'\\') + 1;
+    if (wcscmp(name, L"console_host.exe") == 0)
+        return ConsoleHost(argc, argv);
     if (wcscmp(name, L"standin_crash.exe") == 0) {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
