@@ -9,7 +9,6 @@
 
 typedef LONG(WINAPI* RtlGetVersionFunction)(OSVERSIONINFOEXW*);
 typedef BOOL(WINAPI* IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
-typedef BOOL(WINAPI* IsWow64ProcessFunction)(HANDLE, BOOL*);
 typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
 typedef int(WINAPI* LCIDToLocaleNameFunction)(LCID, wchar_t*, int, DWORD);
 typedef const char*(CDECL* WineGetVersionFunction)();
@@ -57,23 +56,21 @@ static Machine ThisMachine() {
             return {MachineName(native), L"native", false};
         return {MachineName(native), native == IMAGE_FILE_MACHINE_AMD64 ? L"WOW64" : L"WOW64 emulation", true};
     }
-    // From Windows XP SP2 on; without it there is no 64-bit Windows.
-    IsWow64ProcessFunction wow64Process = Lookup<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
-    BOOL wow64 = FALSE;
-    if (!wow64Process || !wow64Process(self, &wow64) || !wow64)
-        return {L"x86", L"native", false};
+    // From Windows XP on: a 32-bit Windows names its own processor.
     GetNativeSystemInfoFunction nativeInfo =
         Lookup<GetNativeSystemInfoFunction>(L"kernel32.dll", "GetNativeSystemInfo");
     SYSTEM_INFO info = {};
     if (nativeInfo)
         nativeInfo(&info);
     switch (info.wProcessorArchitecture) {
+        case PROCESSOR_ARCHITECTURE_INTEL:
+            return {L"x86", L"native", false};
         case PROCESSOR_ARCHITECTURE_AMD64:
             return {L"x64", L"WOW64", true};
         case PROCESSOR_ARCHITECTURE_IA64:
             return {L"IA64", L"WOW64 emulation", true};
         default:
-            return {L"processor architecture " + Number(info.wProcessorArchitecture), L"WOW64", true};
+            return {L"processor architecture " + std::to_wstring(info.wProcessorArchitecture), L"WOW64", true};
     }
 }
 
@@ -141,8 +138,14 @@ static std::wstring WineVersion() {
     return version && *version ? Wide(version, strlen(version)) : L"yes, of an unknown version";
 }
 
-// Whether this program has an administrator's rights, by the rule of
-// Elevated in runner_rules.cpp; unknown where the token cannot be read.
+static const wchar_t* YesOrNo(bool yes) {
+    return yes ? L"yes" : L"no";
+}
+
+// Whether this program has an administrator's rights: from Windows Vista on
+// an administrator's programs run without them unless elevated, which the
+// token tells; before, they always have them, and the token's groups tell.
+// Unknown where the token cannot be read.
 static std::wstring ElevatedFact() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
@@ -165,7 +168,7 @@ static std::wstring ElevatedFact() {
         if (!asked)
             return L"unknown: " + SystemMessage(error);
     }
-    return YesOrNo(Elevated(tokenSays != 0, elevation.TokenIsElevated, member != 0));
+    return YesOrNo(tokenSays ? elevation.TokenIsElevated != 0 : member != 0);
 }
 
 Pc ThisPc(const OSVERSIONINFOEXW& version) {
@@ -178,18 +181,22 @@ Pc ThisPc(const OSVERSIONINFOEXW& version) {
 
 void ShowFacts(Output& output, const OSVERSIONINFOEXW& version, const Pc& pc) {
     Machine machine = ThisMachine();
-    std::wstring windows =
-        Number(version.dwMajorVersion) + L"." + Number(version.dwMinorVersion) + L"." + Number(version.dwBuildNumber);
+    std::wstring windows = std::to_wstring(version.dwMajorVersion) + L"." + std::to_wstring(version.dwMinorVersion) +
+                           L"." + std::to_wstring(version.dwBuildNumber);
     std::wstring release = Release(version, machine.wow64);
     if (!release.empty())
         windows += L" " + release;
     Line(output, L"Windows: " + windows + L" (" + machine.windows + L", " + machine.programs + L")");
     Line(output, std::wstring(L"SSE2: ") + YesOrNo(pc.sse2));
-    Line(output, L"ANSI code page: " + Number(GetACP()));
-    Line(output, L"OEM code page: " + Number(GetOEMCP()));
+    Line(output, L"ANSI code page: " + std::to_wstring(GetACP()));
+    Line(output, L"OEM code page: " + std::to_wstring(GetOEMCP()));
     Line(output, L"UI language: " + UiLanguage());
+    // The scale as Windows' display settings show it, to the nearest whole
+    // percent as its custom scaling takes it: 120 dpi is 125 %, and 110 (a
+    // custom 115 %) is 115 %, not 114.
     DWORD dpi = ScreenDpi();
-    Line(output, L"Display scale: " + Number(dpi) + L" dpi (" + Number(ScalePercent(dpi)) + L" %)");
+    Line(output,
+         L"Display scale: " + std::to_wstring(dpi) + L" dpi (" + std::to_wstring((dpi * 100 + 48) / 96) + L" %)");
     Line(output, L"Wine: " + WineVersion());
     Line(output, L"Elevated: " + ElevatedFact());
 }

@@ -7,15 +7,10 @@
 // code pages, the UI language, the display scale, whether it is Wine and
 // whether the runner is elevated.
 //
-// usage: kit_runner.exe [PROGRAM...]  (default: the programs named in
-//        test-programs.txt beside it, in that order); --help or /? prints
-//        the usage and runs nothing
-// LPG_TEST_DEADLINE=SECONDS  the deadline per program (DEFAULT_DEADLINE_SECONDS
-//                            when unset); the programs see the one in force
-//                            under the same name
-// LPG_KIT_CMDLINE            set by run-tests.cmd: the command line of the cmd
-//                            that runs it, to tell a double-click from a prompt
-// The programs also find LPG_KIT_RUNNER, this program's path: they were
+// Its usage is Usage() in runner_rules.cpp. LPG_KIT_CMDLINE, set by
+// run-tests.cmd, is the command line of the cmd that runs it, to tell a
+// double-click from a prompt. The programs find the deadline in force under
+// LPG_TEST_DEADLINE, and LPG_KIT_RUNNER, this program's path: they were
 // started by the runner, with its error mode.
 //
 // It starts on Windows XP SP3 and later: what it wants of a later Windows is
@@ -29,16 +24,11 @@
 static const wchar_t LIST_NAME[] = L"test-programs.txt";
 static const wchar_t RESULT_NAME[] = L"result.txt";
 
+// The longest path Windows has, so that one call reads it whole.
 static std::wstring ThisProgram() {
-    std::vector<wchar_t> path(MAX_PATH);
-    for (;;) {
-        DWORD size = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
-        if (size == 0)
-            return std::wstring();
-        if (size < path.size())
-            return std::wstring(&path[0], size);
-        path.resize(path.size() * 2);
-    }
+    static wchar_t path[32768];
+    DWORD size = GetModuleFileNameW(nullptr, path, sizeof path / sizeof path[0]);
+    return std::wstring(path, size < sizeof path / sizeof path[0] ? size : 0);
 }
 
 // A path in its long form, in which the temporary folder and this one
@@ -50,9 +40,8 @@ static std::wstring LongPath(const std::wstring& path) {
     return size == 0 || size >= sizeof buffer / sizeof buffer[0] ? path : std::wstring(buffer, size);
 }
 
-// Explorer, 7-Zip and WinRAR start a file from inside a zip from a copy in
-// the temporary folder, which they delete later, result.txt with it. The
-// temporary folder is the one they ask for: GetTempPath's, from TMP before
+// Whether this is a temporary copy of the zip's files (InTemporaryCopy), in
+// the temporary folder the archivers ask for: GetTempPath's, from TMP before
 // TEMP.
 static bool InsideZip(const std::wstring& folder) {
     wchar_t temp[MAX_PATH + 1];
@@ -73,7 +62,7 @@ static DWORD Deadline(Output& output) {
     if (seconds != 0)
         return seconds;
     Line(output, L"LPG_TEST_DEADLINE=" + text + L" is not a number of seconds from 1 to " +
-                     Number(MAX_DEADLINE_SECONDS) + L"; the default is used.");
+                     std::to_wstring(MAX_DEADLINE_SECONDS) + L"; the default is used.");
     return DEFAULT_DEADLINE_SECONDS;
 }
 
@@ -126,8 +115,8 @@ int wmain(int argc, wchar_t** argv) {
         Line(output, L"The whole output also goes to " + resultPath + L" (UTF-8).");
 
     DWORD deadlineSeconds = Deadline(output);
-    Line(output, L"Deadline per program: " + Number(deadlineSeconds) + L" s.");
-    SetEnvironmentVariableW(L"LPG_TEST_DEADLINE", Number(deadlineSeconds).c_str());
+    Line(output, L"Deadline per program: " + std::to_wstring(deadlineSeconds) + L" s.");
+    SetEnvironmentVariableW(L"LPG_TEST_DEADLINE", std::to_wstring(deadlineSeconds).c_str());
     SetEnvironmentVariableW(L"LPG_KIT_RUNNER", self.c_str());
 
     std::vector<std::wstring> names;
@@ -154,9 +143,9 @@ int wmain(int argc, wchar_t** argv) {
         std::wstring reason = Reason(run, deadlineSeconds, SystemMessage(run.code), pc);
         std::wstring notes;
         if (!run.skipped.empty())
-            notes += L", " + Number(static_cast<unsigned long>(run.skipped.size())) + L" skipped";
+            notes += L", " + std::to_wstring(run.skipped.size()) + L" skipped";
         if (run.leftRunning)
-            notes += L"; it left " + Number(run.leftRunning) + L" process(es) running, which were ended";
+            notes += L"; it left " + std::to_wstring(run.leftRunning) + L" process(es) running, which were ended";
         if (run.outcome == Outcome::TIMED_OUT)
             notes += run.inJob ? L"; it and every program it started were ended"
                                : L"; it was ended, but what it started could not be (no job of its own)";
@@ -176,7 +165,7 @@ int wmain(int argc, wchar_t** argv) {
         Line(output, L"FAILED  " + failure);
     for (const std::wstring& test : skipped)
         Line(output, L"SKIPPED " + test);
-    Line(output, Number(passed) + L" passed, " + Number(static_cast<unsigned long>(failures.size())) + L" failed");
+    Line(output, std::to_wstring(passed) + L" passed, " + std::to_wstring(failures.size()) + L" failed");
     CloseResult(output);
     WaitForKey(output);
     return failures.empty() ? 0 : 1;

@@ -3,20 +3,21 @@
 // its deadline with all it started.
 #include "runner.h"
 
+#include <stdio.h>
+
 // How long output is still collected from programs that a finished test left
 // outside its job and that keep the pipe open.
 static const DWORD DRAIN_MILLISECONDS = 2000;
 
 bool ReadList(const std::wstring& path, std::vector<std::wstring>& names) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    FILE* file = _wfopen(path.c_str(), L"rb");
+    if (!file)
         return false;
     std::string bytes;
     char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+    for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
         bytes.append(buffer, got);
-    CloseHandle(file);
+    fclose(file);
     for (const std::string& name : ListedNames(bytes))
         names.push_back(Wide(name.data(), name.size()));
     return true;

@@ -38,19 +38,10 @@ void CloseResult(Output& output) {
     output.file = INVALID_HANDLE_VALUE;
 }
 
-// Text for the console goes as UTF-16, so that any letter shows whatever
-// its code page. A sequence left incomplete by a program's last bytes goes
-// first, as far as it came.
-static void Show(Output& output, const std::wstring& text) {
-    std::wstring shown = Wide(output.pending.data(), output.pending.size()) + text;
-    output.pending.clear();
-    DWORD written = 0;
-    if (!shown.empty())
-        WriteConsoleW(output.out, shown.data(), static_cast<DWORD>(shown.size()), &written, nullptr);
-}
-
-// The test programs' bytes go unchanged to result.txt and to a redirected
-// stdout; the console gets each whole UTF-8 sequence once it has come.
+// The bytes go unchanged to result.txt and to a redirected stdout. The
+// console gets them as UTF-16, so that any letter shows whatever its code
+// page, each whole UTF-8 sequence once it has come: a test program's output
+// may end a read in the middle of one.
 void Emit(Output& output, const char* bytes, size_t size) {
     if (output.file != INVALID_HANDLE_VALUE)
         WriteAll(output.file, bytes, size);
@@ -62,27 +53,21 @@ void Emit(Output& output, const char* bytes, size_t size) {
     size_t whole = WholeUtf8(output.pending);
     std::wstring text = Wide(output.pending.data(), whole);
     output.pending.erase(0, whole);
-    Show(output, text);
+    DWORD written = 0;
+    if (!text.empty())
+        WriteConsoleW(output.out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
-// The runner's own text is converted to UTF-8 only for the file and a
-// redirected stdout; the console gets it as it is.
+// The runner's own text goes as the programs' does, after whatever they left
+// unfinished.
 void Line(Output& output, const std::wstring& text) {
-    std::wstring line = text + L"\r\n";
-    if (output.file != INVALID_HANDLE_VALUE || !output.outIsConsole) {
-        std::string bytes = Utf8(line);
-        if (output.file != INVALID_HANDLE_VALUE)
-            WriteAll(output.file, bytes.data(), bytes.size());
-        if (!output.outIsConsole)
-            WriteAll(output.out, bytes.data(), bytes.size());
-    }
-    if (output.outIsConsole)
-        Show(output, line);
+    std::string bytes = Utf8(text + L"\r\n");
+    Emit(output, bytes.data(), bytes.size());
 }
 
 std::wstring SystemMessage(DWORD error) {
     wchar_t* text = nullptr;
-    std::wstring message = L"Windows error " + Number(error);
+    std::wstring message = L"Windows error " + std::to_wstring(error);
     if (FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr) &&
         text) {
@@ -105,31 +90,13 @@ std::wstring Environment(const wchar_t* name) {
 
 typedef DWORD(WINAPI* ConsoleProcessListFunction)(LPDWORD, DWORD);
 
-// True when this run has a console window of its own that closes when it
-// ends: run-tests.cmd double-clicked in Explorer ("cmd.exe /c ..." in a new
-// console shared by cmd and the runner alone), or the runner itself
-// double-clicked. A prompt (cmd, PowerShell, a terminal) shares its console
-// with the shell, and a script or a service gives input that is not a console;
-// neither waits.
-static bool HasOwnWindow() {
-    DWORD mode = 0;
-    if (!GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode))
-        return false;
+// Waits only where the window closes with the run (WaitsForKey).
+void WaitForKey(Output& output) {
+    DWORD mode = 0, ids[4];
+    bool consoleInput = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
     // From Windows XP on; without it there is no telling, and no waiting.
     ConsoleProcessListFunction list = Lookup<ConsoleProcessListFunction>(L"kernel32.dll", "GetConsoleProcessList");
-    if (!list)
-        return false;
-    DWORD ids[4];
-    DWORD count = list(ids, 4);
-    if (count == 1)
-        return true;
-    // A prompt in which run-tests.cmd was typed runs it itself, and also
-    // counts two; only a cmd started for one command ends with it.
-    return count == 2 && RunsOneCommand(Environment(L"LPG_KIT_CMDLINE"));
-}
-
-void WaitForKey(Output& output) {
-    if (!HasOwnWindow())
+    if (!WaitsForKey(consoleInput, list ? list(ids, 4) : 0, Environment(L"LPG_KIT_CMDLINE")))
         return;
     Line(output, L"");
     std::string prompt = "Press any key to close this window.";

@@ -4,13 +4,9 @@ namespace {
 
 // Letters of the Latin alphabet folded: every word the runner looks for is
 // ASCII, and the rest of a path is compared as Windows gave it.
-wchar_t FoldAscii(wchar_t c) {
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
-}
-
 std::wstring FoldedAscii(std::wstring text) {
     for (wchar_t& c : text)
-        c = FoldAscii(c);
+        c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
     return text;
 }
 
@@ -18,41 +14,36 @@ bool StartsWith(const std::wstring& text, const std::wstring& start) {
     return text.compare(0, start.size(), start) == 0;
 }
 
-const wchar_t* ExceptionName(uint32_t code) {
-    switch (code) {
-        case 0xC0000005:
-            return L"access violation";
-        case 0xC000001D:
-            return L"illegal instruction";
-        case 0xC0000094:
-            return L"integer division by zero";
-        case 0xC00000FD:
-            return L"stack overflow";
-        case 0xC0000135:
-            return L"a DLL was not found";
-        case 0xC0000139:
-            return L"an entry point was not found";
-        case 0xC000007B:
-            return L"not a valid program for this Windows";
-        case 0xC0000142:
-            return L"a DLL failed to start";
-        case 0xC000013A:
-            return L"ended by Ctrl+C";
-        case 0xC0000374:
-            return L"heap corruption";
-        case 0xC0000409:
-            return L"fast fail, for example a broken stack";
-        case 0x80000003:
-            return L"breakpoint";
-        default:
-            return nullptr;
-    }
-}
+// The exceptions a tester's line names.
+const struct {
+    uint32_t code;
+    const wchar_t* name;
+} EXCEPTION_NAMES[] = {
+    {0xC0000005, L"access violation"},
+    {0xC000001D, L"illegal instruction"},
+    {0xC0000094, L"integer division by zero"},
+    {0xC00000FD, L"stack overflow"},
+    {0xC0000135, L"a DLL was not found"},
+    {0xC0000139, L"an entry point was not found"},
+    {0xC000007B, L"not a valid program for this Windows"},
+    {0xC0000142, L"a DLL failed to start"},
+    {0xC000013A, L"ended by Ctrl+C"},
+    {0xC0000374, L"heap corruption"},
+    {0xC0000409, L"fast fail, for example a broken stack"},
+    {0x80000003, L"breakpoint"},
+};
 
 const uint32_t STATUS_DLL_MISSING = 0xC0000135;
 const uint32_t STATUS_ENTRY_POINT_MISSING = 0xC0000139;
 const uint32_t STATUS_ILLEGAL_INSTRUCTION = 0xC000001D;
 const uint32_t STATUS_BREAKPOINT = 0x80000003;
+
+// Whether the command line of cmd has /C (or its other name /R): cmd was
+// started to run one command and ends after it.
+bool RunsOneCommand(const std::wstring& commandLine) {
+    std::wstring words = L" " + FoldedAscii(commandLine) + L" ";
+    return words.find(L" /c ") != std::wstring::npos || words.find(L" /r ") != std::wstring::npos;
+}
 
 }  // namespace
 
@@ -63,8 +54,8 @@ std::vector<std::wstring> Usage() {
         L"test-programs.txt beside it, in that order, each with a deadline. Shows their",
         L"output, writes it all to result.txt beside itself (UTF-8), and ends with the",
         L"line \"N passed, M failed\". Exit code 0 only when every program passed.",
-        L"  LPG_TEST_DEADLINE=SECONDS  the deadline per program, 1 to " + Number(MAX_DEADLINE_SECONDS) + L" (default " +
-            Number(DEFAULT_DEADLINE_SECONDS) + L")",
+        L"  LPG_TEST_DEADLINE=SECONDS  the deadline per program, 1 to " + std::to_wstring(MAX_DEADLINE_SECONDS) +
+            L" (default " + std::to_wstring(DEFAULT_DEADLINE_SECONDS) + L")",
         L"  --help, /?                 this text; nothing is run",
         L"A tester starts run-tests.cmd, which starts this program.",
     };
@@ -73,15 +64,6 @@ std::vector<std::wstring> Usage() {
 bool AsksForHelp(const std::wstring& argument) {
     std::wstring word = FoldedAscii(argument);
     return word == L"--help" || word == L"-h" || word == L"/?" || word == L"-?" || word == L"/h";
-}
-
-std::wstring Number(unsigned long value) {
-    std::wstring digits;
-    do {
-        digits.insert(digits.begin(), static_cast<wchar_t>(L'0' + value % 10));
-        value /= 10;
-    } while (value != 0);
-    return digits;
 }
 
 std::wstring Hex(uint32_t value) {
@@ -93,14 +75,11 @@ std::wstring Hex(uint32_t value) {
 
 // Seconds from LPG_TEST_DEADLINE, or 0 when it is not a number of seconds.
 unsigned long ParseSeconds(const std::wstring& text) {
-    if (text.empty() || text.size() > 7)
+    if (text.empty() || text.size() > 7 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
         return 0;
     unsigned long seconds = 0;
-    for (wchar_t c : text) {
-        if (c < L'0' || c > L'9')
-            return 0;
+    for (wchar_t c : text)
         seconds = seconds * 10 + static_cast<unsigned long>(c - L'0');
-    }
     return seconds <= MAX_DEADLINE_SECONDS ? seconds : 0;
 }
 
@@ -153,22 +132,16 @@ void NoteSkipped(const std::string& line, std::vector<std::string>& skipped) {
     skipped.push_back(name);
 }
 
-// Whether the command line of cmd has /C (or its other name /R): cmd was
-// started to run one command and ends after it.
-bool RunsOneCommand(const std::wstring& commandLine) {
-    size_t i = 0;
-    while (i < commandLine.size()) {
-        while (i < commandLine.size() && commandLine[i] == L' ')
-            ++i;
-        size_t end = commandLine.find(L' ', i);
-        if (end == std::wstring::npos)
-            end = commandLine.size();
-        std::wstring word = FoldedAscii(commandLine.substr(i, end - i));
-        if (word == L"/c" || word == L"/r")
-            return true;
-        i = end;
-    }
-    return false;
+// Whether the run has a console window of its own that closes when it ends,
+// and so waits for a key before it does: run-tests.cmd double-clicked in
+// Explorer ("cmd.exe /c ..." in a new console shared by cmd and the runner
+// alone), or the runner itself double-clicked. A prompt in which
+// run-tests.cmd was typed runs it itself, and also counts two, but only a
+// cmd started for one command ends with it; a prompt of PowerShell or a
+// terminal counts three or more, and a script or a service gives input that
+// is not a console. None of those waits.
+bool WaitsForKey(bool consoleInput, unsigned long processes, const std::wstring& commandLine) {
+    return consoleInput && (processes == 1 || (processes == 2 && RunsOneCommand(commandLine)));
 }
 
 // The kit's programs import only what Windows XP SP3 has, which a host test
@@ -194,6 +167,10 @@ bool IsCrash(uint32_t code) {
     return (code & 0xD0000000) == 0xC0000000 || code == STATUS_BREAKPOINT;
 }
 
+// The one home of these words: the tests and the tester's guide look for "a
+// fault of the kit" and "result.txt" in them.
+const wchar_t KIT_FAULT[] = L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt";
+
 // Why a program failed, in words. systemMessage says why it could not be
 // started.
 std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc) {
@@ -205,21 +182,23 @@ std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::ws
         case Outcome::NOT_STARTED:
             return L"could not be started: " + systemMessage;
         case Outcome::TIMED_OUT:
-            return L"timed out after " + Number(deadlineSeconds) + L" s (LPG_TEST_DEADLINE)";
+            return L"timed out after " + std::to_wstring(deadlineSeconds) + L" s (LPG_TEST_DEADLINE)";
         case Outcome::EXIT_CODE:
             break;
     }
     if (run.code < 0x80000000)
-        return L"exit code " + Number(run.code);
-    const wchar_t* name = ExceptionName(run.code);
-    std::wstring named = name ? L" (" + std::wstring(name) + L")" : L"";
+        return L"exit code " + std::to_wstring(run.code);
+    std::wstring named;
+    for (const auto& exception : EXCEPTION_NAMES)
+        if (exception.code == run.code)
+            named = L" (" + std::wstring(exception.name) + L")";
     if (!IsCrash(run.code))  // negative, as the program returned it
-        return L"exit code -" + Number(0xFFFFFFFFul - run.code + 1) + L" (" + Hex(run.code) + L")" + named;
+        return L"exit code -" + std::to_wstring(0xFFFFFFFFul - run.code + 1) + L" (" + Hex(run.code) + L")" + named;
     std::wstring code = L"exit code " + Hex(run.code) + named;
     if (run.code == STATUS_DLL_MISSING || run.code == STATUS_ENTRY_POINT_MISSING) {
         if (pc.olderThanKit)
             return L"needs Windows XP SP3 or later: " + code;
-        return L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt: " + code;
+        return KIT_FAULT + (L": " + code);
     }
     // The kit's programs are meant to need no SSE2; where one does all the
     // same, the tester's line names what the processor lacks.
@@ -228,32 +207,18 @@ std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::ws
     return L"crashed: " + code;
 }
 
-const wchar_t* YesOrNo(bool yes) {
-    return yes ? L"yes" : L"no";
-}
-
-// From Windows Vista on an administrator's programs run without the
-// administrator's rights unless elevated, which the token tells; before,
-// they always have them, and the token's groups tell.
-bool Elevated(bool tokenSays, unsigned long tokenIsElevated, bool administrator) {
-    return tokenSays ? tokenIsElevated != 0 : administrator;
-}
-
-// The scale Windows' display settings show for a logical DPI, to the nearest
-// whole percent as its custom scaling takes it: 96 dpi is 100 %, 120 is 125 %,
-// 144 is 150 %, and 110 (a custom 115 %) is 115 %, not 114.
-unsigned long ScalePercent(unsigned long dpi) {
-    return (dpi * 100 + 48) / 96;
-}
-
-// A folder that an archiver made in the temporary folder (temp, which ends
-// with a backslash) to start a file from inside an archive, and deletes once
-// it is done: Explorer's are named after the zip ("Temp1_kit.zip",
+// The kit's one rule for where it refuses to run (run-tests.cmd sees only
+// whether the runner is beside it): in a folder that an archiver made in the
+// temporary folder to start a file from inside an archive, and deletes once
+// it is done, result.txt with it. temp is the temporary folder the archivers
+// ask Windows for (GetTempPath's: TMP before TEMP), ending with a backslash.
+// Explorer's folders are named after the zip ("Temp1_kit.zip",
 // "{GUID}_kit.zip.9f5"); 7-Zip's "7z" and a capital letter, then a few
 // letters and digits ("7zO" for a file opened from its window, "7zE" for one
 // dragged out of it, "7zS" for its self-extractor); WinRAR's "Rar$EX" (or
 // "Rar$DI") and a few. A kit unpacked anywhere else in the temporary folder
-// is a kit like any other. Both paths come in their long form. The
+// is a kit like any other, since a C:\Temp that is also TEMP is a common
+// place to unpack into on purpose. Both paths come in their long form. The
 // temporary folder, ".zip" and "Rar$" are compared in any case of their
 // letters, 7-Zip's names in its own case alone, so that a tester's "7zip" or
 // "7z kit" there is a kit.

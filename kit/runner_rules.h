@@ -16,14 +16,16 @@ const unsigned long MAX_DEADLINE_SECONDS = 2000000;
 std::vector<std::wstring> Usage();
 bool AsksForHelp(const std::wstring& argument);
 
-std::wstring Number(unsigned long value);
 std::wstring Hex(uint32_t value);
 
 unsigned long ParseSeconds(const std::wstring& text);
 size_t WholeUtf8(const std::string& bytes);
 std::vector<std::string> ListedNames(const std::string& bytes);
 void NoteSkipped(const std::string& line, std::vector<std::string>& skipped);
-bool RunsOneCommand(const std::wstring& commandLine);
+// consoleInput: the runner's input is a console; processes: how many share
+// it (0 where Windows cannot tell); commandLine: that of the cmd that runs
+// run-tests.cmd.
+bool WaitsForKey(bool consoleInput, unsigned long processes, const std::wstring& commandLine);
 
 enum class Outcome { PASSED, MISSING, NOT_STARTED, EXIT_CODE, TIMED_OUT };
 
@@ -41,15 +43,12 @@ struct Pc {
     bool sse2;          // the processor has SSE2
 };
 
+// What the line of a program that could not start for a missing DLL or
+// function says on Windows XP SP3 and later, before its exit code.
+extern const wchar_t KIT_FAULT[];
+
 bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned servicePack);
 bool IsCrash(uint32_t code);
 std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc);
 
-const wchar_t* YesOrNo(bool yes);
-// tokenSays: the token answered whether it is elevated (Windows Vista and
-// later), with tokenIsElevated; else administrator is whether the token has
-// the Administrators group.
-bool Elevated(bool tokenSays, unsigned long tokenIsElevated, bool administrator);
-
-unsigned long ScalePercent(unsigned long dpi);
 bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder);

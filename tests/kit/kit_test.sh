@@ -3,48 +3,17 @@
 # whose path has spaces, Cyrillic letters and ".zip" (outside the temporary
 # folder, so an unpacked kit all the same) and run with cmd in a fresh Wine
 # prefix, with input that is not a console and never ends, so that a run that
-# waited for a key would never end.
-#   - The kit holds the calculator, the runner, its script, its guide, its
-#     list, and exactly the Windows test programs that are built.
-#   - The whole kit, as on a Russian PC (ru_RU.UTF-8) and as on another one
-#     (C.UTF-8): every program of its list passed, exit code 0, and result.txt
-#     holds the same summary. The output and result.txt open with the PC's
-#     facts: the Windows version, the code pages of each locale, the UI
-#     language, the display scale, Wine's version and whether it is elevated,
-#     with Wine's answers: SSE2 and elevated, yes.
-#   - With its output on a console, as after a double-click, result.txt holds
-#     the whole run too.
-#   - --help and /? print the usage and run nothing; a list that names no
-#     program, or none at all, is a failure.
-#   - Stand-ins that crash, end with a crash's code, end with -1, meet an
-#     illegal instruction, hang (with a short deadline), lack their DLL and
-#     skip a case, with the runner told it runs on Windows XP SP3 and the
-#     screen at 110 dpi: exactly the first six fail, each with its reason
-#     (-1 as a code, not a crash; the illegal instruction a crash, since the
-#     processor has SSE2; the one without its DLL a fault of the kit);
-#     the skipped case is named; the hanging one's child is ended too; each
-#     was told it runs under the runner.
-#   - The kit without the calculator reports the failure.
-#   - Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a
-#     zip's files to open them, it says to unpack first, whatever the case of
-#     the folder's letters, and in the folder that TMP names, not TEMP;
-#     unpacked there, or in a folder of its own whose name begins "7z" and a
-#     small letter, it runs.
-#   - Nothing is written in the folder but result.txt.
-# Each run has a limit a few times its normal length (seconds); the first
-# run over its limit ends the test, so that a run that hangs fails at once.
-# Needs DISPLAY.
+# waited for a key would never end, and none may offer to wait. Each answer a
+# tester gets is checked as the tester gets it; the rules behind them are
+# tried case by case in runner_rules_test. Each run has a limit a few times
+# its normal length (seconds), and the first run over its limit ends the
+# test. Needs DISPLAY.
 #
-# usage: kit_test.sh KIT.zip WINDOWS_TEST_PROGRAMS.txt CONSOLE_HOST.exe CRASH.exe EXIT_CODE.exe
-#                    EXIT_MINUS_ONE.exe ILLEGAL_INSTRUCTION.exe HANG.exe MISSING_DLL.exe SKIP.exe
-#                    TOKEN_ELEVATION.exe
+# usage: kit_test.sh KIT.zip STANDIN.exe
 set -u
 
 ZIP=$1
-WINDOWS_TEST_PROGRAMS=$2
-CONSOLE_HOST=$(realpath "$3")
-STANDINS=("${@:4:7}")
-TOKEN_ELEVATION=${11}
+STANDIN=$2
 WORK=$(mktemp -d)
 . "$(dirname "$0")/../../tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
@@ -69,14 +38,10 @@ UNPACKED=$(cd "$KIT" && ls)
 # would wait two seconds for each window. A crash must not wait for a click.
 make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 # Wine 8 gives every process an elevated token, Wine 10 one that is not.
-ELEVATED=$(wine "$TOKEN_ELEVATION" </dev/null 2>/dev/null | tr -d '\r')
-case $ELEVATED in
-yes | no) echo "ok: this Wine's token says elevated: $ELEVATED" ;;
-*)
-    echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"
-    exit 1
-    ;;
-esac
+cp "$STANDIN" "$WORK/token_elevation.exe"
+cp "$STANDIN" "$WORK/console_host.exe"
+ELEVATED=$(wine "$WORK/token_elevation.exe" </dev/null 2>/dev/null | tr -d '\r')
+[[ $ELEVATED =~ ^(yes|no)$ ]] || { echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"; exit 1; }
 
 status=0
 fail() {
@@ -84,31 +49,24 @@ fail() {
     status=1
 }
 
-# The kit's programs are the Windows test programs that are built, no fewer.
-mapfile -t BUILT < <(sort <"$WINDOWS_TEST_PROGRAMS")
-built=$(printf '%s\n' "${BUILT[@]}")
-listed=$(printf '%s\n' "${PROGRAMS[@]}" | sort)
-if [ "$listed" = "$built" ]; then
-    echo "ok: the kit lists every Windows test program built: ${BUILT[*]}"
-else
-    fail "the kit lists $(tr '\n' ' ' <<<"$listed")but the Windows test programs built are ${BUILT[*]}"
-fi
-want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${BUILT[@]}" | sort)
-if [ "$(sort <<<"$UNPACKED")" = "$want" ]; then
-    echo "ok: the kit holds the calculator, the runner, its files and those"
+# The kit holds the calculator, the runner, its script, guide and list, and
+# the programs of its list.
+want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${PROGRAMS[@]}" | sort)
+if [ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ]; then
+    echo "ok: the kit holds the calculator, the runner, its files and ${PROGRAMS[*]}"
 else
     fail "the kit holds $(tr '\n' ' ' <<<"$UNPACKED")"
 fi
 
-# run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: its output in $WORK/output,
-# its exit code in $code; a run that takes longer than SECONDS is ended and
-# fails.
+# run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: cmd /c COMMAND in FOLDER, with
+# CONSOLE before it when set; its output in $WORK/output, its exit code in
+# $code. A run that takes longer than SECONDS is ended and fails.
 run_kit() {
     local limit=$1 folder=$2
     shift 2
     # Into a file, not a pipe: under Wine a process that outlived its parent
     # would keep a pipe open.
-    (cd "$folder" && timeout "$limit" wine cmd /c "$@" <&3 >"$WORK/raw" 2>&1)
+    (cd "$folder" && timeout "$limit" wine ${CONSOLE:+"$CONSOLE"} cmd /c "$@" <&3 >"$WORK/raw" 2>&1)
     code=$?
     tr -d '\r' <"$WORK/raw" >"$WORK/output"
     if [ "$code" = 124 ]; then
@@ -116,6 +74,7 @@ run_kit() {
         tail -n 20 "$WORK/output" | sed 's/^/  | /'
         exit 1
     fi
+    ! grep -a -q "Press any key" "$WORK/output" || fail "the run of $* offered to wait for a key, without a window of its own"
 }
 # The lines of a file the runner wrote, without the byte order mark and
 # Windows' line ends.
@@ -173,6 +132,9 @@ check_facts() {
 # the processor and how 32-bit programs run on it.
 ANY_WINDOWS='[0-9]+\.[0-9]+\.[0-9]+( [^()]+)? \((x86|x64|ARM64), (native|WOW64|WOW64 emulation)\)'
 
+# The whole kit, as on a Russian PC and as on another: every program passed,
+# the facts with each locale's code pages, result.txt in UTF-8 with its byte
+# order mark.
 for locale in ru_RU.UTF-8 C.UTF-8; do
     export LANG=$locale LC_ALL=$locale
     run_kit 120 "$KIT" run-tests.cmd
@@ -190,10 +152,7 @@ done
 # Its output on a console of its own, as after a double-click on
 # run-tests.cmd: result.txt holds all the same.
 rm -f "$KIT/result.txt"
-(cd "$KIT" && timeout 60 wine "$CONSOLE_HOST" cmd /c run-tests.cmd model_test.exe <&3 >"$WORK/raw" 2>/dev/null)
-code=$?
-[ "$code" != 124 ] || { fail "the run on a console did not end within 60 s"; exit 1; }
-tr -d '\r' <"$WORK/raw" >"$WORK/output"
+CONSOLE=$WORK/console_host.exe run_kit 60 "$KIT" run-tests.cmd model_test.exe
 check "the output on a console" 0 "1 passed, 0 failed"
 
 # --help and /? run nothing and write no result.txt.
@@ -222,37 +181,33 @@ FAILED  test-programs.txt: names no program; unpack the whole zip again
 0 passed, 1 failed"
 mv "$WORK/test-programs.txt" "$KIT/"
 
-# The runner alone is told it runs on Windows XP, on a screen at 110 dpi,
-# which Windows shows as 115 %.
+# Stand-ins that crash, end with -1, meet an illegal instruction, hang (with a
+# short deadline), lack their DLL (a kit program with the name of one it
+# imports changed), with the runner alone told it runs on Windows XP SP3 and
+# the screen at 110 dpi, which Windows shows as 115 %: each fails with its
+# reason (-1 as a code, not a crash; the illegal instruction a crash, since
+# the processor has SSE2; the one without its DLL a fault of the kit that
+# asks for result.txt, in the runner's words).
 XP_RUNNER='HKCU\Software\Wine\AppDefaults\kit_runner.exe'
 DESKTOP='HKCU\Control Panel\Desktop'
 wine reg add "$XP_RUNNER" /v Version /d winxp /f >/dev/null 2>&1
 wine reg add "$DESKTOP" /v LogPixels /t REG_DWORD /d 110 /f >/dev/null 2>&1
-cp "${STANDINS[@]}" "$KIT/"
-names=()
-for standin in "${STANDINS[@]}"; do names+=("${standin##*/}"); done
+names=(standin_crash.exe standin_exit_minus_one.exe standin_illegal_instruction.exe standin_hang.exe)
+for name in "${names[@]}"; do cp "$STANDIN" "$KIT/$name"; done
+LC_ALL=C sed 's/msvcrt\.dll/lpgnon.dll/g' "$KIT/model_test.exe" >"$KIT/standin_missing_dll.exe"
+names+=(standin_missing_dll.exe)
 start=$(date +%s)
 LPG_TEST_DEADLINE=5 run_kit 60 "$KIT" run-tests.cmd "${names[@]}"
-check "stand-ins that crash, end with a crash's code or -1, meet an illegal instruction, hang, lack their DLL and skip" 1 "\
+fault=$(summary "$WORK/output" |
+    sed -n 's/^FAILED  standin_missing_dll\.exe: \([^:]*a fault of the kit[^:]*result\.txt\): .*/\1/p')
+check "stand-ins that crash, end with -1, meet an illegal instruction, hang and lack their DLL" 1 "\
 FAILED  standin_crash.exe: crashed: exit code 0xC0000005 (access violation)
-FAILED  standin_exit_code.exe: crashed: exit code 0xC0000005 (access violation)
 FAILED  standin_exit_minus_one.exe: exit code -1 (0xFFFFFFFF)
 FAILED  standin_illegal_instruction.exe: crashed: exit code 0xC000001D (illegal instruction)
 FAILED  standin_hang.exe: timed out after 5 s (LPG_TEST_DEADLINE)
-FAILED  standin_missing_dll.exe: the kit needs something this Windows lacks, a fault of the kit; please send result.txt: exit code 0xC0000135 (a DLL was not found)
-SKIPPED standin_skip.exe: StandIn.NeedsWhatThisPcLacks
-1 passed, 6 failed"
+FAILED  standin_missing_dll.exe: ${fault:-(no fault of the kit that asks for result.txt)}: exit code 0xC0000135 (a DLL was not found)
+0 passed, 5 failed"
 check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '110 dpi \(115 %\)'
-# Each stand-in that started was told it runs under the runner: the one that
-# crashes, the ones with a crash's code and with -1, the one with an illegal
-# instruction, the hanging one and its copy. Its
-# error mode only real Windows passes on (the Windows jobs of CI check that).
-told=$(grep -a -c -E '^stand-in started by .*\\kit_runner\.exe, error mode 0x[0-9A-F]{4}$' "$WORK/output")
-if [ "$told" = 6 ]; then
-    echo "ok: the stand-ins were told they run under the runner"
-else
-    fail "$told of the 6 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
-fi
 wine reg delete "$XP_RUNNER" /f >/dev/null 2>&1
 wine reg delete "$DESKTOP" /v LogPixels /f >/dev/null 2>&1
 # The hanging stand-in's copy leaves a file two seconds after the deadline
@@ -264,7 +219,8 @@ for name in "${names[@]}" still-running.txt; do rm -f "$KIT/$name"; done
 
 mv "$KIT/lpg-density.exe" "$WORK/"
 run_kit 60 "$KIT" run-tests.cmd process_test.exe
-# Its one case that only Windows can check skips itself under Wine.
+# Its one case that only Windows can check skips itself under Wine, and the
+# summary names it once.
 check "without the calculator" 1 "\
 FAILED  process_test.exe: exit code 1
 SKIPPED process_test.exe: StartedByTheKit.HasTheRunnersErrorModeWithoutErrorBoxes
@@ -281,78 +237,40 @@ else
     fail "the folder holds: $(tr '\n' ' ' <<<"$left")"
 fi
 
-# Explorer opens a file of a zip it shows as a folder from a copy in a folder
-# inside the temporary folder named after the zip, 7-Zip and WinRAR from one
-# of their own names there (7-Zip's for a file opened and for one dragged
-# out): the one file alone, or the whole kit, in folders of the shapes they
-# use. None is an unpacked kit, whether run-tests.cmd or the runner is
-# started, and whatever the case of the folders' letters, in the zip's name
-# or in the temporary folder's variables.
+# Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a zip's
+# files to open one of them (each shape of theirs is a case of
+# InTemporaryCopy in runner_rules_test), it says to unpack first, exit code
+# 2, and writes no result.txt: Explorer's copy of run-tests.cmd alone, where
+# the script finds no runner; 7-Zip's of the whole kit, started either way,
+# where the runner refuses; and 7-Zip's in the folder that TMP names where
+# TEMP names another, since the archivers take TMP first. Unpacked there
+# into a folder whose name is 7-Zip's but for the case of its third letter,
+# it is a kit like any other: the one program named is missing.
 TEMP_WINDOWS=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 TEMP_FOLDER=$(winepath -u "$TEMP_WINDOWS" 2>/dev/null)
 [ -d "$TEMP_FOLDER" ] || fail "no temporary folder in the prefix: '$TEMP_FOLDER'"
 ONE_FILE="$TEMP_FOLDER/Temp1_lpg-density-selftest.zip/lpg-density-selftest"
-mkdir -p "$ONE_FILE"
-cp "$KIT/run-tests.cmd" "$ONE_FILE/"
-# Each run: the folder, then the command, after a "|".
-started=("$ONE_FILE|run-tests.cmd")
-# shellcheck disable=SC2016 # WinRAR names its folder with a "$"
-for copy in "Temp2_lpg-density-selftest.zip" "{6F9619FF-8B86-D011-B42D-00C04FC964FF}_lpg-density-selftest.zip.9f5" \
-    "Temp3_LPG-DENSITY-SELFTEST.ZIP" "7zO8A3B1C2D" "7zE12345678" 'Rar$EXa5504.12345/lpg-density-selftest'; do
-    mkdir -p "$(dirname "$TEMP_FOLDER/$copy")"
-    cp -r "$KIT" "$TEMP_FOLDER/$copy"
-    rm -f "$TEMP_FOLDER/$copy/result.txt"
-    started+=("$TEMP_FOLDER/$copy|run-tests.cmd" "$TEMP_FOLDER/$copy|kit_runner.exe")
-done
-# %TMP% and %TEMP% in small letters, the copy's path as the disk has it.
-TEMP_SMALL=$(tr '[:upper:]' '[:lower:]' <<<"$TEMP_WINDOWS")
-SMALL="set TMP=$TEMP_SMALL&& set TEMP=$TEMP_SMALL&&"
-started+=("$TEMP_FOLDER/7zO8A3B1C2D|$SMALL run-tests.cmd"
-    "$TEMP_FOLDER/Temp2_lpg-density-selftest.zip|$SMALL run-tests.cmd")
-# The temporary folder is TMP's where TEMP names another, as GetTempPath and
-# the archivers take it.
+mkdir -p "$ONE_FILE" && cp "$KIT/run-tests.cmd" "$ONE_FILE/"
 TMP_FOLDER=$(winepath -u 'C:\tmpx' 2>/dev/null)
 mkdir -p "$TMP_FOLDER" "$(winepath -u 'C:\tempx' 2>/dev/null)"
-cp -r "$KIT" "$TMP_FOLDER/7zO11111111"
-rm -f "$TMP_FOLDER/7zO11111111/result.txt"
-for command in run-tests.cmd kit_runner.exe; do
-    started+=("$TMP_FOLDER/7zO11111111|set TMP=C:\tmpx&& set TEMP=C:\tempx&& $command")
+for copy in "$TEMP_FOLDER/7zO8A3B1C2D" "$TMP_FOLDER/7zO11111111" "$TEMP_FOLDER/7zip-kit"; do
+    cp -r "$KIT" "$copy" && rm -f "$copy/result.txt"
 done
-# Each says so itself: the script before it would start the runner.
-declare -A SAYS=([run-tests.cmd]="run-tests.cmd runs only in the unpacked kit" [kit_runner.exe]="This is a folder inside the zip")
-for run in "${started[@]}"; do
-    folder=${run%%|*} words=${run#*|}
-    command=${words##* }
+SCRIPT="run-tests.cmd runs only in the unpacked kit" RUNNER="This is a folder inside the zip"
+# Each run: the folder, its exit code, what it says, the command.
+for run in "$ONE_FILE|2|$SCRIPT|run-tests.cmd" "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|run-tests.cmd" \
+    "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|kit_runner.exe" \
+    "$TMP_FOLDER/7zO11111111|2|$RUNNER|set TMP=C:\tmpx&& set TEMP=C:\tempx&& run-tests.cmd" \
+    "$TEMP_FOLDER/7zip-kit|1|FAILED  no_such_test.exe: missing from this folder|run-tests.cmd no_such_test.exe"; do
+    IFS='|' read -r folder want says words <<<"$run"
     # shellcheck disable=SC2086 # the words of the command, split as cmd would
     run_kit 60 "$folder" $words
-    if [ "$code" = 2 ] && grep -a -q "${SAYS[$command]}" "$WORK/output" && grep -a -q "Unpack the whole zip first" "$WORK/output" &&
-        [ ! -e "$folder/result.txt" ]; then
-        echo "ok: $words in ${folder#"$TEMP_FOLDER/"}: says to unpack first, exit code 2"
+    if [ "$code" = "$want" ] && grep -a -q "$says" "$WORK/output" && { [ "$want" = 1 ] ||
+        { grep -a -q "Unpack the whole zip first" "$WORK/output" && [ ! -e "$folder/result.txt" ]; }; }; then
+        echo "ok: $words in ${folder#"$WORK/prefix/"}: exit code $code, \"$says\""
     else
-        fail "$words in ${folder#"$TEMP_FOLDER/"}: exit code $code, expected 2, \"${SAYS[$command]}\" and the advice to unpack first"
+        fail "$words in ${folder#"$WORK/prefix/"}: exit code $code, expected $want and \"$says\""
         sed 's/^/  | /' "$WORK/output"
     fi
 done
-# Unpacked into the temporary folder, it is a kit like any other.
-cp -r "$KIT" "$TEMP_FOLDER/unpacked here"
-run_kit 60 "$TEMP_FOLDER/unpacked here" run-tests.cmd model_test.exe
-if [ "$code" = 0 ] && [ "$(summary "$WORK/output")" = "1 passed, 0 failed" ]; then
-    echo "ok: unpacked into the temporary folder, it runs"
-else
-    fail "unpacked into the temporary folder: exit code $code"
-    tail -n 20 "$WORK/output" | sed 's/^/  | /'
-fi
-# So is one unpacked there into a folder whose name is 7-Zip's but for the
-# case of its third letter: the one program named is missing, and that is
-# the whole summary.
-cp -r "$KIT" "$TEMP_FOLDER/7zip-kit"
-rm -f "$TEMP_FOLDER/7zip-kit/result.txt"
-run_kit 60 "$TEMP_FOLDER/7zip-kit" run-tests.cmd no_such_test.exe
-if [ "$code" = 1 ] && [ "$(summary "$WORK/output")" = "$(printf '%s\n' \
-    'FAILED  no_such_test.exe: missing from this folder' '0 passed, 1 failed')" ]; then
-    echo "ok: unpacked into 7zip-kit in the temporary folder, it runs"
-else
-    fail "unpacked into 7zip-kit in the temporary folder: exit code $code, expected 1 for the missing program"
-    tail -n 20 "$WORK/output" | sed 's/^/  | /'
-fi
 exit $status

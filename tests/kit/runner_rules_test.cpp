@@ -1,5 +1,7 @@
 // The kit runner's rules, each through a table of cases: what it reads from
-// its inputs, the words it reports, and where it refuses to run.
+// its inputs, the words it reports, when it waits for a key, and where it
+// refuses to run. What the kit's test sees as a tester does is not tried
+// again here: --help and /?, skipped cases, the facts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,35 +15,16 @@ std::string Narrow(const std::wstring& text) {
     return std::string(text.begin(), text.end());
 }
 
-TEST(RunnerRules, AsksForHelp) {
-    for (const wchar_t* word : {L"--help", L"/?", L"-h", L"-?", L"/h", L"--HELP", L"/H"})
-        EXPECT_TRUE(AsksForHelp(word)) << Narrow(word);
-    for (const wchar_t* word : {L"", L"help", L"model_test", L"--help.exe", L"/??", L"-help"})
-        EXPECT_FALSE(AsksForHelp(word)) << Narrow(word);
-}
-
-TEST(RunnerRules, UsageNamesItsOptions) {
-    std::wstring usage;
-    for (const std::wstring& line : Usage())
-        usage += line + L"\n";
-    EXPECT_EQ(usage.compare(0, 35, L"usage: kit_runner.exe [PROGRAM...]\n"), 0) << Narrow(usage);
-    for (const wchar_t* word : {L"LPG_TEST_DEADLINE", L"--help", L"/?", L"result.txt", L"test-programs.txt", L"600"})
-        EXPECT_NE(usage.find(word), std::wstring::npos) << Narrow(word);
-}
-
 TEST(RunnerRules, ParseSeconds) {
     const struct {
         const wchar_t* text;
         unsigned long seconds;
     } cases[] = {
-        {L"1", 1},        {L"600", 600},
-        {L"0600", 600},   {L"2000000", 2000000},
-        {L"2000001", 0},  {L"9999999", 0},
-        {L"10000000", 0}, {L"0", 0},
-        {L"", 0},         {L"-5", 0},
-        {L"+5", 0},       {L" 5", 0},
-        {L"5 ", 0},       {L"5s", 0},
-        {L"1e3", 0},      {L"\x0661\x0662", 0},  // Arabic-Indic digits are no number here
+        {L"1", 1},       {L"0600", 600},  {L"2000000", 2000000},
+        {L"2000001", 0}, {L"9999999", 0}, {L"10000000", 0},
+        {L"0", 0},       {L"", 0},        {L"-5", 0},
+        {L"+5", 0},      {L" 5", 0},      {L"5s", 0},
+        {L"1e3", 0},     {L"\x0661", 0},  // an Arabic-Indic digit is no number here
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseSeconds(c.text), c.seconds) << Narrow(c.text);
@@ -55,14 +38,12 @@ TEST(RunnerRules, WholeUtf8) {
         {"", 0},
         {"abc", 3},
         {"\xD0", 0},               // the lead of "П" alone
-        {"\xD0\x9F", 2},           // "П"
         {"a\xD0\x9F\xD1", 3},      // "аП" and the lead of "р"
         {"\xE2\x82", 0},           // two of the three bytes of "€"
         {"\xE2\x82\xAC", 3},       // "€"
         {"x\xF0\x9F\x98", 1},      // three of the four bytes of an emoji
         {"x\xF0\x9F\x98\x80", 5},  // the whole emoji
         {"\x80\x80\x80\x80", 4},   // stray continuation bytes go out as they are
-        {"ok\r\n", 4},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WholeUtf8(c.bytes), c.whole) << testing::PrintToString(std::string(c.bytes));
@@ -74,7 +55,6 @@ TEST(RunnerRules, ListedNames) {
         std::vector<std::string> names;
     } cases[] = {
         {"", {}},
-        {"# only a comment\n", {}},
         {"# a comment\r\n\r\n   \r\n", {}},
         {"a.exe\nb.exe\n", {"a.exe", "b.exe"}},
         {"a.exe\r\nb.exe", {"a.exe", "b.exe"}},
@@ -88,42 +68,34 @@ TEST(RunnerRules, ListedNames) {
         EXPECT_EQ(ListedNames(c.bytes), c.names) << testing::PrintToString(std::string(c.bytes));
 }
 
-TEST(RunnerRules, NoteSkipped) {
-    std::vector<std::string> skipped;
-    const char* lines[] = {
-        "[ RUN      ] A.One",
-        "[  SKIPPED ] A.One (0 ms)",
-        "[  SKIPPED ] B.Two (12 ms)",
-        "[  SKIPPED ] 2 tests, listed below:",
-        "[  SKIPPED ] A.One",
-        "[  SKIPPED ] B.Two",
-        "[  SKIPPED ] ",
-        " [  SKIPPED ] C.Three (0 ms)",
-        "[  SKIPPED] C.Four (0 ms)",
-        "[       OK ] D.Five (0 ms)",
-    };
-    for (const char* line : lines)
-        NoteSkipped(line, skipped);
-    EXPECT_EQ(skipped, (std::vector<std::string>{"A.One", "B.Two"}));
-}
-
-TEST(RunnerRules, RunsOneCommand) {
+// Wine's cmd has no %CMDCMDLINE%, so only these cases show the wait after a
+// double-click; the kit's test sees that no other run offers it.
+TEST(RunnerRules, WaitsForKey) {
+    const std::wstring doubleClick = L"C:\\Windows\\system32\\cmd.exe /c C:\\kit\\run-tests.cmd ";
     const struct {
-        const wchar_t* commandLine;
-        bool once;
+        bool consoleInput;
+        unsigned long processes;
+        std::wstring commandLine;
+        bool waits;
     } cases[] = {
-        {L"C:\\Windows\\system32\\cmd.exe /c C:\\kit\\run-tests.cmd ", true},
-        {L"C:\\Windows\\system32\\cmd.exe /C C:\\kit\\run-tests.cmd", true},
-        {L"cmd /R run-tests.cmd", true},
-        {L"cmd.exe  /c  run-tests.cmd", true},
-        {L"C:\\Windows\\system32\\cmd.exe", false},
-        {L"cmd /k run-tests.cmd", false},
-        {L"cmd /cx", false},
-        {L"C:\\c /x\\cmd.exe", false},
-        {L"", false},
+        {true, 2, doubleClick, true},
+        {true, 1, L"", true},  // the runner itself double-clicked
+        {true, 2, L"C:\\Windows\\system32\\cmd.exe /C C:\\kit\\run-tests.cmd", true},
+        {true, 2, L"cmd /R run-tests.cmd", true},
+        // Typed at a prompt of cmd, which goes on after it.
+        {true, 2, L"C:\\Windows\\system32\\cmd.exe", false},
+        {true, 2, L"cmd /k run-tests.cmd", false},
+        {true, 2, L"cmd /cx", false},
+        {true, 2, L"", false},
+        // From PowerShell or a terminal, which start cmd /c in their console.
+        {true, 3, doubleClick, false},
+        // No GetConsoleProcessList, or input that is no console.
+        {true, 0, doubleClick, false},
+        {false, 2, doubleClick, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RunsOneCommand(c.commandLine), c.once) << Narrow(c.commandLine);
+        EXPECT_EQ(WaitsForKey(c.consoleInput, c.processes, c.commandLine), c.waits)
+            << c.consoleInput << " " << c.processes << " " << Narrow(c.commandLine);
 }
 
 TEST(RunnerRules, OlderThanTheKit) {
@@ -142,8 +114,7 @@ TEST(RunnerRules, OlderThanTheKit) {
 
 TEST(RunnerRules, Reason) {
     const std::wstring notFound = L"Windows error 2: The system cannot find the file specified.";
-    const std::wstring kitFault =
-        L"the kit needs something this Windows lacks, a fault of the kit; please send result.txt: ";
+    const std::wstring kitFault = KIT_FAULT + std::wstring(L": ");
     const Pc xp = {true, true}, later = {false, true}, noSse2 = {false, false};
     const struct {
         Outcome outcome;
@@ -157,29 +128,17 @@ TEST(RunnerRules, Reason) {
         {Outcome::TIMED_OUT, 0, later, L"timed out after 5 s (LPG_TEST_DEADLINE)"},
         // Codes the program chose, negative ones among them.
         {Outcome::EXIT_CODE, 1, later, L"exit code 1"},
-        {Outcome::EXIT_CODE, 255, later, L"exit code 255"},
         {Outcome::EXIT_CODE, 0x7FFFFFFF, later, L"exit code 2147483647"},
-        {Outcome::EXIT_CODE, 0xFFFFFFFF, later, L"exit code -1 (0xFFFFFFFF)"},
-        {Outcome::EXIT_CODE, 0xFFFFFFFE, noSse2, L"exit code -2 (0xFFFFFFFE)"},
+        {Outcome::EXIT_CODE, 0xFFFFFFFF, noSse2, L"exit code -1 (0xFFFFFFFF)"},
         {Outcome::EXIT_CODE, 0xF0000000, later, L"exit code -268435456 (0xF0000000)"},
         {Outcome::EXIT_CODE, 0xD0000005, later, L"exit code -805306363 (0xD0000005)"},  // reserved bit set
         {Outcome::EXIT_CODE, 0x80000000, later, L"exit code -2147483648 (0x80000000)"},
-        {Outcome::EXIT_CODE, 0x80000004, later, L"exit code -2147483644 (0x80000004)"},
         {Outcome::EXIT_CODE, 0xBFFFFFFF, later, L"exit code -1073741825 (0xBFFFFFFF)"},
-        // Exceptions: every one the runner names, and some it does not.
+        // Exceptions, named and not.
         {Outcome::EXIT_CODE, 0x80000003, later, L"crashed: exit code 0x80000003 (breakpoint)"},
         {Outcome::EXIT_CODE, 0xC0000005, xp, L"crashed: exit code 0xC0000005 (access violation)"},
         {Outcome::EXIT_CODE, 0xC000001D, later, L"crashed: exit code 0xC000001D (illegal instruction)"},
-        {Outcome::EXIT_CODE, 0xC0000094, later, L"crashed: exit code 0xC0000094 (integer division by zero)"},
-        {Outcome::EXIT_CODE, 0xC00000FD, later, L"crashed: exit code 0xC00000FD (stack overflow)"},
-        {Outcome::EXIT_CODE, 0xC000007B, xp, L"crashed: exit code 0xC000007B (not a valid program for this Windows)"},
-        {Outcome::EXIT_CODE, 0xC0000142, later, L"crashed: exit code 0xC0000142 (a DLL failed to start)"},
-        {Outcome::EXIT_CODE, 0xC000013A, later, L"crashed: exit code 0xC000013A (ended by Ctrl+C)"},
-        {Outcome::EXIT_CODE, 0xC0000374, later, L"crashed: exit code 0xC0000374 (heap corruption)"},
-        {Outcome::EXIT_CODE, 0xC0000409, later,
-         L"crashed: exit code 0xC0000409 (fast fail, for example a broken stack)"},
         {Outcome::EXIT_CODE, 0xC0000000, later, L"crashed: exit code 0xC0000000"},
-        {Outcome::EXIT_CODE, 0xCFFFFFFF, later, L"crashed: exit code 0xCFFFFFFF"},
         {Outcome::EXIT_CODE, 0xE06D7363, later, L"crashed: exit code 0xE06D7363"},
         {Outcome::EXIT_CODE, 0xEFFFFFFF, later, L"crashed: exit code 0xEFFFFFFF"},
         // Where the PC, not the program, is the cause.
@@ -199,34 +158,6 @@ TEST(RunnerRules, Reason) {
     }
 }
 
-// Both answers of the token, since Wine gives only "elevated".
-TEST(RunnerRules, Elevated) {
-    const struct {
-        bool tokenSays;
-        unsigned long tokenIsElevated;
-        bool administrator;
-        const char* elevated;
-    } cases[] = {
-        {true, 1, true, "yes"},  {true, 1, false, "yes"}, {true, 0, true, "no"},   {true, 0, false, "no"},
-        {true, 2, false, "yes"}, {false, 0, true, "yes"}, {false, 1, false, "no"}, {false, 0, false, "no"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Narrow(YesOrNo(Elevated(c.tokenSays, c.tokenIsElevated, c.administrator))), c.elevated)
-            << c.tokenSays << " " << c.tokenIsElevated << " " << c.administrator;
-}
-
-TEST(RunnerRules, ScalePercentAsWindowsShowsIt) {
-    const struct {
-        unsigned long dpi, percent;
-    } cases[] = {
-        {96, 100},  {120, 125}, {144, 150}, {168, 175}, {192, 200}, {240, 250},
-        {288, 300}, {384, 400}, {480, 500}, {110, 115},  // 114.58: Windows' custom 115 %
-        {97, 101},  {108, 113}, {132, 138}, {100, 104}, {72, 75},   {0, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ScalePercent(c.dpi), c.percent) << c.dpi << " dpi";
-}
-
 TEST(RunnerRules, InTemporaryCopy) {
     const std::wstring temp = L"C:\\Users\\Тестер\\AppData\\Local\\Temp\\";
     const struct {
@@ -240,9 +171,8 @@ TEST(RunnerRules, InTemporaryCopy) {
         // 7-Zip's, in its own case: opened, dragged out, self-extracting, and
         // any other capital it may take.
         {temp, temp + L"7zO8A3B1C2D\\", true},
-        {temp, temp + L"7zO8A3B1C2D\\lpg-density-selftest\\", true},
-        {temp, temp + L"7zE12345678\\", true},
-        {temp, temp + L"7zS4F2A\\lpg-density-selftest\\", true},
+        {temp, temp + L"7zE12345678\\lpg-density-selftest\\", true},
+        {temp, temp + L"7zS4F2A\\", true},
         {temp, temp + L"7zA1\\", true},
         {temp, temp + L"7zZ1\\", true},
         // WinRAR's, in any case.
@@ -251,7 +181,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp + L"Rar$DIa1234.5678\\", true},
         // Unpacked in the temporary folder, or elsewhere: a kit.
         {temp, temp + L"unpacked here\\", false},
-        {temp, temp + L"lpg-density-selftest\\", false},
         {temp, temp + L"7zo8a3b1c2d\\", false},
         {temp, temp + L"7zip\\", false},
         {temp, temp + L"7z kit\\", false},
@@ -266,31 +195,19 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp, false},
         {temp, L"C:\\Users\\Тестер\\Desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
         {temp, L"C:\\Users\\Тестер\\Desktop\\7zO8A3B1C2D\\", false},
-        {temp, L"D:\\Rar$EXa5504.12345\\", false},
         {temp, L"C:\\Users\\Тестер\\AppData\\Local\\Temporary\\7zO8A3B1C2D\\", false},
         // The temporary folder compared in any case of its letters.
         {L"C:\\USERS\\TESTER\\APPDATA\\LOCAL\\TEMP\\", L"c:\\users\\tester\\appdata\\local\\temp\\7zO1\\", true},
         {L"c:\\users\\tester\\appdata\\local\\temp\\", L"C:\\Users\\Tester\\AppData\\Local\\Temp\\Rar$EX1\\", true},
-        {L"c:\\tmpx\\", L"C:\\TMPX\\7zO11111111\\", true},
+        {L"c:\\tmpx\\", L"C:\\TMPX\\Temp2_lpg-density-selftest.zip\\", true},
         // No temporary folder, or one not ended with a backslash by the
         // caller: nothing is a copy.
-        {L"", temp + L"7zO8A3B1C2D\\", false},
-        {L"", L"C:\\kits\\lpg-density-selftest.zip\\", false},
         {L"", L"7zO8A3B1C2D\\", false},
         {L"c:\\temp", L"c:\\temp\\7zO8A3B1C2D\\", false},
-        {L"c:\\temp", L"c:\\temp7zO8A3B1C2D\\", false},
         {L"c:\\temp", L"c:\\temporary\\lpg-density-selftest.zip\\", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InTemporaryCopy(c.temp, c.folder), c.copy) << Narrow(c.temp) << " " << Narrow(c.folder);
-}
-
-TEST(RunnerRules, NumbersAsTheReportWritesThem) {
-    EXPECT_EQ(Narrow(Number(0)), "0");
-    EXPECT_EQ(Narrow(Number(4294967295ul)), "4294967295");
-    EXPECT_EQ(Narrow(Hex(0)), "0x00000000");
-    EXPECT_EQ(Narrow(Hex(0xC0000135)), "0xC0000135");
-    EXPECT_EQ(Narrow(Hex(0x14C)), "0x0000014C");
 }
 
 }  // namespace

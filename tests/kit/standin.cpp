@@ -1,100 +1,140 @@
-// Stand-ins for test programs that go wrong, for the kit's own test; never
-// packed in the kit. Which one is built is chosen by a definition:
-//   LPG_STANDIN_CRASH      writes through a null pointer
-//   LPG_STANDIN_EXIT_CODE  ends with the exit code of an access violation,
-//                          without one
-//   LPG_STANDIN_EXIT_MINUS_ONE  returns -1, an ordinary exit code
-//   LPG_STANDIN_ILLEGAL_INSTRUCTION  runs an instruction that every x86
-//                          processor refuses (ud2)
-//   LPG_STANDIN_HANG       never ends, and starts a copy of itself that
-//                          never ends either; if that copy outlives the
-//                          runner's deadline (LPG_TEST_DEADLINE, which the
-//                          runner passes on) by two seconds, it leaves
-//                          still-running.txt beside itself
-//   LPG_STANDIN_MISSING_DLL  imports a function from a DLL of its own that
-//                          the kit lacks, so that it ends before it starts,
-//                          as a program does on a Windows that lacks a DLL
+// The kit's own test's helper, never packed in the kit: a stand-in for test
+// programs that go wrong, and what the test needs of Windows. What it does
+// is chosen by the name it is copied under:
+//   standin_crash.exe  writes through a null pointer
+//   standin_illegal_instruction.exe  runs an instruction that every x86
+//                      processor refuses (ud2)
+//   standin_hang.exe   never ends, and starts a copy of itself that never
+//                      ends either; if that copy outlives the runner's
+//                      deadline (LPG_TEST_DEADLINE, which the runner passes
+//                      on) by two seconds, it leaves still-running.txt
+//                      beside itself
+//   token_elevation.exe  prints "yes" or "no": whether its token is
+//                      elevated, read straight from the token, which the
+//                      runner's fact must say too (Wine 8 gives an elevated
+//                      one, Wine 10 not)
+//   console_host.exe PROGRAM [ARGUMENT...]  starts the command with its
+//                      output on a console of its own, as a double-click on
+//                      run-tests.cmd gives it, and its input from NUL, so
+//                      that nothing waits for a key; then writes what the
+//                      console shows to its own output, one line a row, and
+//                      ends with the command's exit code
+//   any other name     returns -1, an ordinary exit code
 #include <windows.h>
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
-#if defined(LPG_STANDIN_HANG)
-namespace {
+#include <string>
 
-[[noreturn]] void OutliveTheDeadline() {
+#include "text.h"
+
+[[noreturn]] static void OutliveTheDeadline(wchar_t* self, wchar_t* name) {
     char deadline[32] = "";
     GetEnvironmentVariableA("LPG_TEST_DEADLINE", deadline, sizeof deadline);
     Sleep((strtoul(deadline, nullptr, 10) + 2) * 1000);
-    wchar_t path[MAX_PATH];
-    DWORD size = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    while (size > 0 && path[size - 1] != L'\\')
-        --size;
-    lstrcpyW(path + size, L"still-running.txt");
-    HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    lstrcpyW(name, L"still-running.txt");
+    HANDLE file = CreateFileW(self, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE)
         CloseHandle(file);
     for (;;)
         Sleep(INFINITE);
 }
 
-}  // namespace
-#elif defined(LPG_STANDIN_MISSING_DLL)
-extern "C" __declspec(dllimport) int StandInLibraryFunction();
-#endif
+// Exit codes of its own, from 100: no command (100), no console (101), no
+// handle of it or of NUL (102), the command not started (103).
+static int ConsoleHost(int argc, wchar_t** argv) {
+    if (argc < 2)
+        return 100;
+    HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE);
+    FreeConsole();
+    if (!AllocConsole())
+        return 101;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                 OPEN_EXISTING, 0, nullptr);
+    HANDLE input =
+        CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+    if (console == INVALID_HANDLE_VALUE || input == INVALID_HANDLE_VALUE)
+        return 102;
+    // A screen buffer tall enough for a whole run, so that no line scrolls away.
+    COORD size = {120, 3000};
+    SetConsoleScreenBufferSize(console, size);
 
-int main(int argc, char** argv) {
-    // What the runner gave it: the path that tells a test it runs under the
-    // runner, and the error mode (before Windows Vista setting it is the way
-    // to read it).
-    UINT mode = SetErrorMode(0);
-    SetErrorMode(mode);
-    char runner[MAX_PATH * 3] = "";
-    if (!GetEnvironmentVariableA("LPG_KIT_RUNNER", runner, sizeof runner))
-        lstrcpyA(runner, "nobody");
-    printf("stand-in started by %s, error mode 0x%04X\n", runner, mode);
-    fflush(stdout);
-#if defined(LPG_STANDIN_CRASH)
-    (void)argc;
-    (void)argv;
-    volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
-    return 0;
-#elif defined(LPG_STANDIN_EXIT_CODE)
-    (void)argc;
-    (void)argv;
-    return static_cast<int>(0xC0000005u);
-#elif defined(LPG_STANDIN_EXIT_MINUS_ONE)
-    (void)argc;
-    (void)argv;
-    return -1;
-#elif defined(LPG_STANDIN_ILLEGAL_INSTRUCTION)
-    (void)argc;
-    (void)argv;
-    __builtin_trap();
-#elif defined(LPG_STANDIN_HANG)
-    if (argc > 1)
-        OutliveTheDeadline();
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    wchar_t commandLine[MAX_PATH + 16];
-    wsprintfW(commandLine, L"\"%s\" copy", self);
+    std::wstring commandLine;
+    for (int i = 1; i < argc; ++i) {
+        std::wstring word = argv[i];
+        if (word.find(L' ') != std::wstring::npos)
+            word = L"\"" + word + L"\"";
+        commandLine += (i > 1 ? L" " : L"") + word;
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    PROCESS_INFORMATION process;
-    if (!CreateProcessW(self, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        printf("could not start its copy: error %lu\n", GetLastError());
-        return 3;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = console;
+    startup.hStdError = console;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        return 103;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 104;
+    GetExitCodeProcess(process.hProcess, &code);
+
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(console, &info)) {
+        std::wstring row(info.dwSize.X, L' ');
+        for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+            DWORD got = 0;
+            COORD at = {0, y};
+            ReadConsoleOutputCharacterW(console, &row[0], info.dwSize.X, at, &got);
+            std::wstring line = row.substr(0, got);
+            while (!line.empty() && line.back() == L' ')
+                line.pop_back();
+            line += L"\n";
+            std::string text = Utf8(line);
+            DWORD written = 0;
+            WriteFile(report, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+        }
     }
-    (void)argv;
-    for (;;)
-        Sleep(INFINITE);
-#elif defined(LPG_STANDIN_MISSING_DLL)
-    (void)argc;
-    (void)argv;
-    return StandInLibraryFunction();
-#else
-#error which stand-in: LPG_STANDIN_CRASH, LPG_STANDIN_EXIT_CODE, LPG_STANDIN_EXIT_MINUS_ONE, \
-    LPG_STANDIN_ILLEGAL_INSTRUCTION, LPG_STANDIN_HANG or LPG_STANDIN_MISSING_DLL
-#endif
+    return static_cast<int>(code);
+}
+
+int wmain(int argc, wchar_t** argv) {
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    wchar_t* name = wcsrchr(self, L'\\') + 1;
+    if (wcscmp(name, L"console_host.exe") == 0)
+        return ConsoleHost(argc, argv);
+    if (wcscmp(name, L"standin_crash.exe") == 0) {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+    }
+    if (wcscmp(name, L"standin_illegal_instruction.exe") == 0)
+        __builtin_trap();
+    if (wcscmp(name, L"standin_hang.exe") == 0) {
+        if (argc > 1)
+            OutliveTheDeadline(self, name);
+        wchar_t commandLine[MAX_PATH + 16];
+        wsprintfW(commandLine, L"\"%s\" copy", self);
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process;
+        if (!CreateProcessW(self, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+            return 3;
+        for (;;)
+            Sleep(INFINITE);
+    }
+    if (wcscmp(name, L"token_elevation.exe") == 0) {
+        HANDLE token = nullptr;
+        TOKEN_ELEVATION elevation = {};
+        DWORD size = 0;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) ||
+            !GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size))
+            return 2;
+        puts(elevation.TokenIsElevated ? "yes" : "no");
+        return 0;
+    }
+    return -1;
 }

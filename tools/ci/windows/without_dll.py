@@ -10,17 +10,22 @@ failure is this check's success.
 """
 
 import os
+import re
 import sys
 import time
 
 from kit import copy_of_kit, fail, result_lines, run_kit, show_tail
 
-EXPECTED = ("FAILED  without-its-dll.exe: the kit needs something this Windows lacks, a fault of the kit; "
-            "please send result.txt: exit code 0xC0000135 (a DLL was not found)")
-
 if len(sys.argv) != 2:
     fail("usage: without_dll.py KIT")
 folder = copy_of_kit(sys.argv[1])
+# The words for the kit's fault are the runner's (KIT_FAULT), read from it as
+# built: its text in UTF-16, the one string with "a fault of the kit".
+with open(os.path.join(folder, "kit_runner.exe"), "rb") as runner:
+    words = re.findall(r"[ -~]*a fault of the kit[ -~]*", runner.read().decode("utf-16-le", "replace"))
+if len(words) != 1:
+    fail("kit_runner.exe holds {} texts with \"a fault of the kit\"".format(len(words)))
+EXPECTED = "FAILED  without-its-dll.exe: " + words[0] + ": exit code 0xC0000135 (a DLL was not found)"
 with open(os.path.join(folder, "model_test.exe"), "rb") as program:
     image = program.read()
 # The same length, so that nothing else of the file moves.
