@@ -4,8 +4,7 @@ a hang fails here and the summary and result.txt still come.
 
 usage: run_kit.py KIT [PROGRAM...]
 
-Exits with the kit's own exit code. LPG_CI_LAUNCHER, when set, is the
-command that stands for "cmd /c".
+Exits with the kit's own exit code.
 """
 
 import sys
