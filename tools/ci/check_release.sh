@@ -42,20 +42,13 @@ fail() {
 sums="$dist/SHA256SUMS"
 [ -f "$sums" ] || fail "no SHA256SUMS in $dist"
 bad=$(grep -Evn '^[0-9a-f]{64} [ *][^/]+$' "$sums") && fail "SHA256SUMS has lines sha256sum did not write: $bad"
-listed=$(sed 's/^[0-9a-f]* [ *]//' "$sums" | sort)
-present=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort)
-unlisted=$(comm -13 <(printf '%s\n' "$listed") <(printf '%s\n' "$present"))
-[ -z "$unlisted" ] || fail "not in SHA256SUMS, so not published: $unlisted"
-missing=$(comm -23 <(printf '%s\n' "$listed") <(printf '%s\n' "$present"))
-[ -z "$missing" ] || fail "in SHA256SUMS but not in the download: $missing"
-notfile=$(find "$dist" -mindepth 1 -maxdepth 1 ! -type f -printf '%f ')
-[ -z "$notfile" ] || fail "not a plain file: $notfile"
+# Each list sorted, on one line.
+listed=$(sed 's/^[0-9a-f]* [ *]//' "$sums" | sort | paste -sd ' ')
+present=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort | paste -sd ' ')
+want=$(printf '%s\n' "$program" "$selftest" "$buildinfo" | sort | paste -sd ' ')
+[ "$listed" = "$want" ] || fail "SHA256SUMS lists $listed, not $want, the files of version $version that the tag names"
+[ "$present" = "$want" ] || fail "the download holds $present beside SHA256SUMS, not $want: only what SHA256SUMS lists is published"
 (cd "$dist" && sha256sum --check --strict --quiet SHA256SUMS) || fail "a file differs from its sum in SHA256SUMS"
-
-for name in "$program" "$selftest"; do
-    printf '%s\n' "$listed" | grep -Fqx "$name" || fail "no $name, the file of version $version that the tag names"
-done
-printf '%s\n' "$listed" | grep -Fqx "$buildinfo" || fail "no $buildinfo"
 [ -s "$dist/$buildinfo" ] || fail "$buildinfo is empty"
 iconv -f UTF-8 -t UTF-8 "$dist/$buildinfo" >/dev/null 2>&1 || fail "$buildinfo is not UTF-8 text"
 
@@ -70,19 +63,7 @@ system=$(sed -n 's/^System: //p' "$dist/$buildinfo")
 [[ $system == "Debian GNU/Linux ${built_on#debian-} "* ]] || fail "$buildinfo: built on ${system:-no System}, not on $built_on"
 
 # The SHA-256 of one member of a zip, or nothing when the zip lacks it.
-member_sum() {
-    python3 - "$1" "$2" <<'PY'
-import hashlib
-import sys
-import zipfile
-
-archive, name = sys.argv[1:]
-try:
-    print(hashlib.sha256(zipfile.ZipFile(archive).read(name)).hexdigest())
-except (KeyError, zipfile.BadZipFile, OSError):
-    pass
-PY
-}
+member_sum() { unzip -l "$1" "$2" >/dev/null 2>&1 && unzip -p "$1" "$2" | sha256sum | cut -d ' ' -f 1; }
 shipped=$(member_sum "$dist/$program" "lpg-density-$version/lpg-density.exe")
 [ -n "$shipped" ] || fail "no lpg-density-$version/lpg-density.exe in $program"
 tested=$(member_sum "$dist/$selftest" lpg-density-selftest/lpg-density.exe)
