@@ -2,11 +2,12 @@
 result.txt and the job's files are read and written.
 
 On Windows the kit is started with cmd, as a tester starts it; anywhere else
-these scripts are under test, and Wine's cmd stands in for it.
+the rehearsal runs these scripts, and Wine's cmd stands in for it.
 """
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -26,15 +27,6 @@ def fail(message):
     sys.exit(1)
 
 
-def launcher():
-    """The command that stands for "cmd /c": LPG_CI_LAUNCHER's words when it
-    is set (a test's stand-in), or this system's own."""
-    words = os.environ.get("LPG_CI_LAUNCHER")
-    if words:
-        return words.split()
-    return ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
-
-
 def copy_of_kit(kit):
     """A copy of the unpacked kit in a folder of its own, for a check that
     runs it apart from the main run, without that run's result.txt, which
@@ -50,16 +42,26 @@ def copy_of_kit(kit):
 def run_kit(folder, programs, timeout, deadline=None):
     """Runs run-tests.cmd in folder with input from nul, as from a prompt:
     returns its exit code, or fails when it does not end within timeout
-    seconds."""
-    launch = launcher()
+    seconds, once the whole tree of processes it started is ended: cmd, the
+    runner and its test programs, which would otherwise go on into the later
+    steps."""
     environment = dict(os.environ)
     if deadline:
         environment["LPG_TEST_DEADLINE"] = str(deadline)
+    launch = ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
+    # Off Windows, every process that Wine starts for the kit stays in the
+    # launcher's process group.
+    kit = subprocess.Popen(launch + ["run-tests.cmd"] + programs, cwd=folder, stdin=subprocess.DEVNULL,
+                           env=environment, start_new_session=os.name != "nt")
     try:
-        return subprocess.run(launch + ["run-tests.cmd"] + programs, cwd=folder, stdin=subprocess.DEVNULL,
-                              env=environment, timeout=timeout).returncode
+        return kit.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        fail("run-tests.cmd {} did not end within {} s".format(" ".join(programs), timeout))
+        if os.name == "nt":
+            subprocess.run(["taskkill", "/T", "/F", "/PID", str(kit.pid)])
+        else:
+            os.killpg(kit.pid, signal.SIGKILL)
+        kit.wait()
+        fail("run-tests.cmd {} did not end within {} s: its processes were ended".format(" ".join(programs), timeout))
 
 
 def result_lines(folder):
