@@ -335,7 +335,7 @@ class ProgramImage(unittest.TestCase):
 
     # The image is res/flame.ico's, which tools/make_icon.py --check holds to
     # its picture: one icon group, 102, of one 32 x 32 image of 16 colours,
-    # fully opaque, as image 1, and that image a red flame on yellow.
+    # fully opaque, as image 1; its picture is flame.txt's.
     def test_flame_icon_is_one_opaque_16_colour_image(self):
         with open(ICON, "rb") as file:
             icon = file.read()
@@ -350,14 +350,6 @@ class ProgramImage(unittest.TestCase):
         self.assertEqual(bmp, icon[offset:offset + size], "the image: the icon's")
         pixels = 40 + 16 * 4  # behind the header and the palette
         self.assertEqual(bmp[pixels + 32 * 16:], bytes(32 * 4), "the mask: no transparent pixel")
-
-        def colour(x, y):  # top-down coordinates; rows are stored bottom up
-            packed = bmp[pixels + (31 - y) * 16 + x // 2]
-            index = packed & 0x0F if x % 2 else packed >> 4
-            return tuple(reversed(bmp[40 + 4 * index:40 + 4 * index + 3]))
-
-        self.assertEqual((colour(0, 0), colour(31, 31)), ((255, 255, 0), (255, 255, 0)), "yellow corners")
-        self.assertGreater(sum(colour(x, y) == (255, 0, 0) for y in range(32) for x in range(32)), 150, "red pixels")
 
     def test_version_resource_describes_the_program_in_russian(self):
         self.assertEqual([entry[1] for entry in resources(self.image, "RT_VERSION")], [LANG_RUSSIAN_RUSSIA],

@@ -33,14 +33,6 @@ void Retype(int id, const wchar_t* text) {
     TypeAtCaret(id, text);
 }
 
-// A drag of the thumb to pos with the codes the trackbar sends for it.
-void Drag(int sliderId, int pos) {
-    HWND slider = Control(sliderId);
-    SendMessageW(slider, TBM_SETPOS, TRUE, pos);
-    for (int code : {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK})
-        SendMessageW(Dialog, WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(slider));
-}
-
 // A click of the left mouse button at a point of the slider, which the
 // trackbar answers with the scroll codes it sends for a click there.
 void Click(int sliderId, POINT at) {
@@ -431,9 +423,10 @@ TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
     EXPECT_TRUE(Warnings.empty());
 }
 
-// A density stands only beside the inputs it was calculated from: each way an
-// input box changes takes it away at once, a warning's too, and the next
-// calculation shows the new inputs' density. From 15 degrees and 60 %: 553.
+// A density stands only beside the inputs it was calculated from: a change
+// by the mouse, or a warning's, takes it away at once, and the next
+// calculation shows the new inputs' density (the random actions hold the
+// keyboard's and a paste's changes). From 15 degrees and 60 %: 553.
 TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
     const struct {
         const char* change;
@@ -443,15 +436,6 @@ TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
         const wchar_t* butane;
         const wchar_t* density;  // what a calculation then shows
     } cases[] = {
-        {"typed into the temperature box", [] { Retype(IDC_TEMPERATURE, L"10"); }, nullptr, L"10", L"60", L"560"},
-        {"pasted into the temperature box", [] { Paste(IDC_TEMPERATURE, L"-5"); }, nullptr, L"-5", L"60", L"578"},
-        {"temperature slider dragged", [] { Drag(IDC_TEMPERATURE_SLIDER, 20); }, nullptr, L"20", L"60", L"547"},
-        {"temperature slider's key",
-         [] {
-             Focus(IDC_TEMPERATURE_SLIDER);
-             PressKey(VK_LEFT);
-         },
-         nullptr, L"14", L"60", L"555"},
         {"click into the temperature slider's channel", [] { ClickLeftOfThumb(IDC_TEMPERATURE_SLIDER); }, nullptr,
          L"-1", L"60", L"573"},
         // Pasted whole, so that the warning comes from the first change.
@@ -482,8 +466,8 @@ TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
 }
 
 // What leaves both boxes as they are leaves the density beside them: a click
-// on a slider's thumb, the end of a drag that has already written its box,
-// the focus moving through the boxes.
+// on a slider's thumb (the random actions hold the keys, the scrolls and the
+// focus).
 TEST_F(MainDialog, WhatChangesNoInputKeepsTheDensity) {
     const struct {
         const char* action;
@@ -491,14 +475,6 @@ TEST_F(MainDialog, WhatChangesNoInputKeepsTheDensity) {
     } cases[] = {
         {"click on the temperature slider's thumb", [] { ClickThumb(IDC_TEMPERATURE_SLIDER); }},
         {"click on the butane slider's thumb", [] { ClickThumb(IDC_BUTANE_SLIDER); }},
-        {"temperature slider dragged to where it is", [] { Drag(IDC_TEMPERATURE_SLIDER, 15); }},
-        {"butane slider dragged to where it is", [] { Drag(IDC_BUTANE_SLIDER, 60); }},
-        {"focus through both boxes",
-         [] {
-             Focus(IDC_TEMPERATURE);
-             Focus(IDC_BUTANE);
-             Focus(IDOK);
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
