@@ -48,6 +48,13 @@ TITLE = "Расчёт плотности смеси ПРОПАН-БУТАН"
 # come out of it. An edit to the layout changes both on purpose.
 STATIC_LABEL = WS_GROUP | SS_LEFT
 TRACKBAR = WS_TABSTOP | TBS_AUTOTICKS | TBS_TOP
+
+
+def tick(x, y):
+    """A tick mark of a slider's scale, at its place in the template's order."""
+    return (-1, "STATIC", "|", STATIC_LABEL, 0, x, y, 8, 8)
+
+
 CONTROLS = [
     (1, "BUTTON", "Расчитать", WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 129, 145, 50, 14),
     (2, "BUTTON", "Выход", WS_TABSTOP | BS_PUSHBUTTON, 0, 192, 145, 50, 14),
@@ -66,13 +73,7 @@ CONTROLS = [
     (-1, "STATIC", "20", STATIC_LABEL, 0, 187, 31, 14, 9),
     (-1, "STATIC", "-20", STATIC_LABEL, 0, 75, 31, 14, 9),
     (-1, "STATIC", "|", STATIC_LABEL, 0, 75, 39, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 133, 40, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 191, 40, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 249, 40, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 107, 40, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 163, 40, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 219, 40, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 47, 40, 8, 8),
+    *[tick(x, 40) for x in (133, 191, 249, 107, 163, 219, 47)],
     (-1, "STATIC", "30", STATIC_LABEL, 0, 219, 31, 14, 9),
     (-1, "STATIC", "10", STATIC_LABEL, 0, 159, 31, 14, 9),
     (-1, "STATIC", "-10", STATIC_LABEL, 0, 103, 31, 14, 9),
@@ -85,14 +86,7 @@ CONTROLS = [
     (-1, "STATIC", "|", STATIC_LABEL, 0, 19, 89, 8, 8),
     (-1, "STATIC", "60", STATIC_LABEL, 0, 153, 80, 14, 9),
     (-1, "STATIC", "20", STATIC_LABEL, 0, 59, 80, 14, 9),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 64, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 110, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 155, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 249, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 87, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 133, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 179, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 41, 89, 8, 8),
+    *[tick(x, 89) for x in (64, 110, 155, 249, 87, 133, 179, 41)],
     (-1, "STATIC", "70", STATIC_LABEL, 0, 176, 80, 14, 9),
     (-1, "STATIC", "50", STATIC_LABEL, 0, 130, 80, 14, 9),
     (-1, "STATIC", "30", STATIC_LABEL, 0, 84, 80, 14, 9),
@@ -100,8 +94,7 @@ CONTROLS = [
     (-1, "STATIC", "кг/ м.куб.", STATIC_LABEL, 0, 227, 120, 21, 21),
     (-1, "STATIC", "80", STATIC_LABEL, 0, 199, 80, 14, 9),
     (-1, "STATIC", "90", STATIC_LABEL, 0, 222, 80, 14, 9),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 202, 89, 8, 8),
-    (-1, "STATIC", "|", STATIC_LABEL, 0, 225, 89, 8, 8),
+    *[tick(x, 89) for x in (202, 225)],
 ]
 
 # What every manifest here asks of Windows, element by element: its place
@@ -342,7 +335,7 @@ class ProgramImage(unittest.TestCase):
 
     # The image is res/flame.ico's, which tools/make_icon.py --check holds to
     # its picture: one icon group, 102, of one 32 x 32 image of 16 colours,
-    # fully opaque, as image 1, and that image a red flame on yellow.
+    # fully opaque, as image 1; its picture is flame.txt's.
     def test_flame_icon_is_one_opaque_16_colour_image(self):
         with open(ICON, "rb") as file:
             icon = file.read()
@@ -357,14 +350,6 @@ class ProgramImage(unittest.TestCase):
         self.assertEqual(bmp, icon[offset:offset + size], "the image: the icon's")
         pixels = 40 + 16 * 4  # behind the header and the palette
         self.assertEqual(bmp[pixels + 32 * 16:], bytes(32 * 4), "the mask: no transparent pixel")
-
-        def colour(x, y):  # top-down coordinates; rows are stored bottom up
-            packed = bmp[pixels + (31 - y) * 16 + x // 2]
-            index = packed & 0x0F if x % 2 else packed >> 4
-            return tuple(reversed(bmp[40 + 4 * index:40 + 4 * index + 3]))
-
-        self.assertEqual((colour(0, 0), colour(31, 31)), ((255, 255, 0), (255, 255, 0)), "yellow corners")
-        self.assertGreater(sum(colour(x, y) == (255, 0, 0) for y in range(32) for x in range(32)), 150, "red pixels")
 
     def test_version_resource_describes_the_program_in_russian(self):
         self.assertEqual([entry[1] for entry in resources(self.image, "RT_VERSION")], [LANG_RUSSIAN_RUSSIA],

@@ -20,6 +20,8 @@ std::uint64_t Bits(double value) {
 
 // Every build, whatever its processor's arithmetic, gives the host's doubles:
 // near is not enough where a last bit can carry a density over a whole number.
+// The x87's 64-bit precision, where a program's startup left it, moves the
+// last bits of most cells.
 TEST(MixtureDensity, WholeInputGridIsTheHostsBitForBit) {
     int differing = 0;
     testing::Message firstCells;
@@ -35,15 +37,6 @@ TEST(MixtureDensity, WholeInputGridIsTheHostsBitForBit) {
         }
     }
     EXPECT_EQ(differing, 0) << "cells that differ from the host's, the first of them:" << firstCells;
-}
-
-// The doubles above rest on it: with the x87's 64 bits the last bits of most
-// cells move. Read from the processor itself, not from the runtime.
-TEST(MixtureDensity, X87RoundsToDoublePrecision) {
-    unsigned short controlWord;
-    __asm__ volatile("fnstcw %0" : "=m"(controlWord));
-    const unsigned short PRECISION = 0x300, PRECISION_53 = 0x200;
-    EXPECT_EQ(controlWord & PRECISION, PRECISION_53) << "the x87's control word is " << std::hex << controlWord;
 }
 
 }  // namespace

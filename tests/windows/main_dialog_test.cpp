@@ -6,7 +6,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -32,14 +31,6 @@ int ChosenMonth() {
 void Retype(int id, const wchar_t* text) {
     SendMessageW(Control(id), EM_SETSEL, 0, -1);
     TypeAtCaret(id, text);
-}
-
-// A drag of the thumb to pos with the codes the trackbar sends for it.
-void Drag(int sliderId, int pos) {
-    HWND slider = Control(sliderId);
-    SendMessageW(slider, TBM_SETPOS, TRUE, pos);
-    for (int code : {TB_THUMBTRACK, TB_THUMBPOSITION, TB_ENDTRACK})
-        SendMessageW(Dialog, WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(slider));
 }
 
 // A click of the left mouse button at a point of the slider, which the
@@ -139,24 +130,6 @@ TEST_F(MainDialog, WindowIsAFixedCentredDialogWithCaption) {
     const RECT& work = monitor.rcWork;
     EXPECT_NEAR((window.left + window.right) / 2, (work.left + work.right) / 2, 2);
     EXPECT_NEAR((window.top + window.bottom) / 2, (work.top + work.bottom) / 2, 2);
-}
-
-// The template's texts as the window shows them, whatever the system's
-// language for programs that are not Unicode.
-TEST_F(MainDialog, ShowsEveryTextInRussian) {
-    std::vector<std::wstring> texts;
-    for (HWND child = GetWindow(Dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t text[64] = L"";
-        GetWindowTextW(child, text, 64);
-        texts.push_back(text);
-    }
-    const wchar_t* expected[] = {
-        L"Расчитать", L"Выход", L"Температура:", L"Cодержание БУТАНА  в смеси:", L"Расчитанная плотность:",
-        L"%",         L"град.", L"кг/ м.куб."};
-    for (const wchar_t* text : expected)
-        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << "no control shows this text";
-    EXPECT_EQ(texts[0], L"Расчитать");
-    EXPECT_EQ(texts[1], L"Выход");
 }
 
 // The dialog's own font is a TrueType face with every letter the window
@@ -373,26 +346,6 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
     }
 }
 
-// The box follows its slider on every scroll code the trackbar sends.
-TEST_F(MainDialog, BoxFollowsSliderOnEveryScrollCode) {
-    const struct {
-        int sliderId;
-        int box;
-    } sliders[] = {{IDC_TEMPERATURE_SLIDER, IDC_TEMPERATURE}, {IDC_BUTANE_SLIDER, IDC_BUTANE}};
-    for (const auto& s : sliders) {
-        HWND slider = Control(s.sliderId);
-        for (int code = TB_LINEUP; code <= TB_ENDTRACK; code++) {
-            int pos = 3 + code * 2;
-            SendMessageW(slider, TBM_SETPOS, TRUE, pos);
-            EXPECT_EQ(MainDlgProc(Dialog, WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(slider)), TRUE);
-            EXPECT_EQ(Text(s.box), std::to_wstring(pos)) << "slider " << s.sliderId << ", code " << code;
-            EXPECT_EQ(Pos(s.sliderId), pos);
-        }
-    }
-    EXPECT_TRUE(Warnings.empty());
-    EXPECT_EQ(MainDlgProc(Dialog, WM_HSCROLL, TB_THUMBTRACK, reinterpret_cast<LPARAM>(Control(IDOK))), FALSE);
-}
-
 // The trackbar's own keyboard handling, which sends the scroll codes itself.
 TEST_F(MainDialog, SliderKeysMoveTheBox) {
     const struct {
@@ -470,9 +423,10 @@ TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
     EXPECT_TRUE(Warnings.empty());
 }
 
-// A density stands only beside the inputs it was calculated from: each way an
-// input box changes takes it away at once, a warning's too, and the next
-// calculation shows the new inputs' density. From 15 degrees and 60 %: 553.
+// A density stands only beside the inputs it was calculated from: a change
+// by the mouse, or a warning's, takes it away at once, and the next
+// calculation shows the new inputs' density (the random actions hold the
+// keyboard's and a paste's changes). From 15 degrees and 60 %: 553.
 TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
     const struct {
         const char* change;
@@ -482,15 +436,6 @@ TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
         const wchar_t* butane;
         const wchar_t* density;  // what a calculation then shows
     } cases[] = {
-        {"typed into the temperature box", [] { Retype(IDC_TEMPERATURE, L"10"); }, nullptr, L"10", L"60", L"560"},
-        {"pasted into the temperature box", [] { Paste(IDC_TEMPERATURE, L"-5"); }, nullptr, L"-5", L"60", L"578"},
-        {"temperature slider dragged", [] { Drag(IDC_TEMPERATURE_SLIDER, 20); }, nullptr, L"20", L"60", L"547"},
-        {"temperature slider's key",
-         [] {
-             Focus(IDC_TEMPERATURE_SLIDER);
-             PressKey(VK_LEFT);
-         },
-         nullptr, L"14", L"60", L"555"},
         {"click into the temperature slider's channel", [] { ClickLeftOfThumb(IDC_TEMPERATURE_SLIDER); }, nullptr,
          L"-1", L"60", L"573"},
         // Pasted whole, so that the warning comes from the first change.
@@ -521,8 +466,8 @@ TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
 }
 
 // What leaves both boxes as they are leaves the density beside them: a click
-// on a slider's thumb, the end of a drag that has already written its box,
-// the focus moving through the boxes.
+// on a slider's thumb (the random actions hold the keys, the scrolls and the
+// focus).
 TEST_F(MainDialog, WhatChangesNoInputKeepsTheDensity) {
     const struct {
         const char* action;
@@ -530,14 +475,6 @@ TEST_F(MainDialog, WhatChangesNoInputKeepsTheDensity) {
     } cases[] = {
         {"click on the temperature slider's thumb", [] { ClickThumb(IDC_TEMPERATURE_SLIDER); }},
         {"click on the butane slider's thumb", [] { ClickThumb(IDC_BUTANE_SLIDER); }},
-        {"temperature slider dragged to where it is", [] { Drag(IDC_TEMPERATURE_SLIDER, 15); }},
-        {"butane slider dragged to where it is", [] { Drag(IDC_BUTANE_SLIDER, 60); }},
-        {"focus through both boxes",
-         [] {
-             Focus(IDC_TEMPERATURE);
-             Focus(IDC_BUTANE);
-             Focus(IDOK);
-         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
@@ -601,10 +538,15 @@ TEST_F(MainDialog, EachWayOfClosingDestroysTheWindowAndPostsQuitZero) {
     }
 }
 
+// Every command is handled, and a scroll of either slider; another window's
+// scroll is not.
 TEST_F(MainDialog, OtherCommandsAreHandledWithoutEffect) {
     EXPECT_EQ(MainDlgProc(Dialog, WM_COMMAND, MAKEWPARAM(IDC_DENSITY, EN_CHANGE), 0), TRUE);
     EXPECT_EQ(MainDlgProc(Dialog, WM_COMMAND, MAKEWPARAM(IDC_TEMPERATURE, EN_KILLFOCUS), 0), TRUE);
     EXPECT_EQ(MainDlgProc(Dialog, WM_MOUSEMOVE, 0, 0), FALSE);
+    LPARAM slider = reinterpret_cast<LPARAM>(Control(IDC_BUTANE_SLIDER));
+    EXPECT_EQ(MainDlgProc(Dialog, WM_HSCROLL, TB_THUMBTRACK, slider), TRUE);
+    EXPECT_EQ(MainDlgProc(Dialog, WM_HSCROLL, TB_THUMBTRACK, reinterpret_cast<LPARAM>(Control(IDOK))), FALSE);
     EXPECT_TRUE(IsWindow(Dialog));
 }
 

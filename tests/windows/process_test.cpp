@@ -9,9 +9,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
-#include <dbghelp.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -133,95 +131,25 @@ TEST(Program, IgnoresItsCommandLine) {
     EXPECT_EQ(withArguments.WaitForExit(), 0u);
 }
 
-std::vector<char> ReadBytes(const std::wstring& path) {
-    std::vector<char> bytes;
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return bytes;
-    DWORD size = GetFileSize(file, nullptr), read = 0;
-    bytes.resize(size);
-    if (size == INVALID_FILE_SIZE || !::ReadFile(file, bytes.data(), size, &read, nullptr) || read != size)
-        bytes.clear();
-    CloseHandle(file);
-    return bytes;
-}
-
-bool WriteBytes(const std::wstring& path, const std::vector<char>& bytes) {
+// The program built without its window's template, which this test carries
+// as its resource 1 (without_template/), written to a file of its own.
+bool WriteProgramWithoutTemplate(const std::wstring& path) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(LOWORD(RT_RCDATA)));
+    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
+    const void* bytes = loaded ? LockResource(loaded) : nullptr;
     HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    if (!bytes || file == INVALID_HANDLE_VALUE)
         return false;
-    DWORD written = 0;
-    bool ok =
-        ::WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    DWORD size = SizeofResource(nullptr, found), written = 0;
+    bool ok = ::WriteFile(file, bytes, size, &written, nullptr) && written == size;
     return CloseHandle(file) && ok;
 }
 
-template <typename T>
-bool At(const std::vector<char>& image, size_t offset, T* value) {
-    if (offset > image.size() || image.size() - offset < sizeof(T))
-        return false;
-    std::memcpy(value, &image[offset], sizeof(T));
-    return true;
-}
-
-// The file offset of the resource directory, as DbgHelp finds it from the
-// program's headers in the file's bytes.
-bool ResourceDirectory(std::vector<char>& image, size_t* offset) {
-    ULONG size = 0;
-    void* directory = ImageDirectoryEntryToData(image.data(), FALSE, IMAGE_DIRECTORY_ENTRY_RESOURCE, &size);
-    if (!directory || size == 0)
-        return false;
-    *offset = static_cast<size_t>(static_cast<char*>(directory) - image.data());
-    return true;
-}
-
-// Where in the image the id entry of one resource directory lies; the
-// directory's entries are its own offset from the root.
-bool FindIdEntry(const std::vector<char>& image,
-                 size_t root,
-                 size_t directory,
-                 WORD id,
-                 size_t* entryOffset,
-                 IMAGE_RESOURCE_DIRECTORY_ENTRY* entry,
-                 int* ids) {
-    IMAGE_RESOURCE_DIRECTORY header;
-    if (!At(image, root + directory, &header))
-        return false;
-    *ids = header.NumberOfIdEntries;
-    size_t first = root + directory + sizeof header;
-    for (int i = 0; i < header.NumberOfNamedEntries + header.NumberOfIdEntries; i++) {
-        *entryOffset = first + i * sizeof *entry;
-        if (!At(image, *entryOffset, entry))
-            return false;
-        if (!entry->NameIsString && entry->Id == id)
-            return true;
-    }
-    return false;
-}
-
-// The program with its dialog template under another id, so that the loader
-// finds no template IDD_MAIN, written to a file of its own in the temporary
-// folder. Removing the template with UpdateResource is not enough under Wine,
-// so the template's entry in the resource directory is renamed instead. Its
-// directory holds only this template, so the entries stay in the loader's
-// order.
-std::wstring WriteProgramWithoutTemplate(std::vector<char> image) {
-    size_t root, entryOffset;
-    IMAGE_RESOURCE_DIRECTORY_ENTRY dialogs, dialog;
-    int ids;
-    if (!ResourceDirectory(image, &root) ||
-        !FindIdEntry(image, root, 0, LOWORD(RT_DIALOG), &entryOffset, &dialogs, &ids) || !dialogs.DataIsDirectory ||
-        !FindIdEntry(image, root, dialogs.OffsetToDirectory, IDD_MAIN, &entryOffset, &dialog, &ids) || ids != 1)
-        return L"";
-    dialog.Id = IDD_MAIN + 1000;
-    std::memcpy(&image[entryOffset], &dialog, sizeof dialog);
-
+std::wstring TemporaryPath() {
     wchar_t folder[MAX_PATH + 1] = L"";
-    if (!GetTempPathW(MAX_PATH + 1, folder))
-        return L"";
-    std::wstring path = std::wstring(folder) + L"lpg-density-without-template-" +
-                        std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount()) + L".exe";
-    return WriteBytes(path, image) ? path : L"";
+    GetTempPathW(MAX_PATH + 1, folder);
+    return std::wstring(folder) + L"lpg-density-without-template-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+           std::to_wstring(GetTickCount()) + L".exe";
 }
 
 // A file that goes when the test ends, however it ends. A scanner may hold
@@ -238,10 +166,8 @@ struct TemporaryFile {
 // Without a window no quit message would come: the program must end by
 // itself, at once, with exit code 1.
 TEST(Program, WithoutItsWindowEndsWithExitCodeOne) {
-    std::vector<char> image = ReadBytes(ProgramPath());
-    ASSERT_FALSE(image.empty()) << "cannot read the program";
-    TemporaryFile copy{WriteProgramWithoutTemplate(image)};
-    ASSERT_NE(copy.path, L"") << "cannot write a copy without its dialog template";
+    TemporaryFile copy{TemporaryPath()};
+    ASSERT_TRUE(WriteProgramWithoutTemplate(copy.path)) << "cannot write the program without its template";
     Program program;
     ASSERT_TRUE(program.Launch(copy.path, L""));
     EXPECT_EQ(program.WaitForExit(), 1u);
