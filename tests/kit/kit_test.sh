@@ -257,7 +257,7 @@ SCRIPT="run-tests.cmd runs only in the unpacked kit" RUNNER="This is a folder in
 # Each run: the folder, its exit code, what it says, the command.
 for run in "$ONE_FILE|2|$SCRIPT|run-tests.cmd" "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|run-tests.cmd" \
     "$TMP_FOLDER/7zO11111111|2|$RUNNER|set TMP=C:\tmpx&& set TEMP=C:\tempx&& run-tests.cmd" \
-    "$TEMP_FOLDER/7zip-kit|1|FAILED  no_such_test.exe: missing from this folder|run-tests.cmd no_such_test.exe"; do
+    "$TEMP_FOLDER/7zip-kit|1|FAILED  no_such_test.exe: missing from this folder$|run-tests.cmd no_such_test.exe"; do
     IFS='|' read -r folder want says words <<<"$run"
     # shellcheck disable=SC2086 # the words of the command, split as cmd would
     run_kit 60 "$folder" $words
