@@ -10,7 +10,6 @@
 typedef LONG(WINAPI* RtlGetVersionFunction)(OSVERSIONINFOEXW*);
 typedef BOOL(WINAPI* IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
 typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
-typedef int(WINAPI* LCIDToLocaleNameFunction)(LCID, wchar_t*, int, DWORD);
 typedef const char*(CDECL* WineGetVersionFunction)();
 
 // The version Windows runs as. GetVersionEx answers, from Windows 8.1 on,
@@ -106,16 +105,12 @@ static std::wstring LocaleInfo(LCID locale, LCTYPE type) {
     return GetLocaleInfoW(locale, type, text, LOCALE_NAME_MAX_LENGTH) ? text : L"";
 }
 
-// The language of Windows' own menus and dialogs, as "ru-RU": not the
-// formats' (GetUserDefaultLangID), which the tester sets in the Control Panel
-// apart from it.
+// The language of Windows' own menus and dialogs, as "ru-RU", its language's
+// and country's ISO names, which every Windows gives: not the formats'
+// (GetUserDefaultLangID), which the tester sets in the Control Panel apart
+// from it.
 static std::wstring UiLanguage() {
     LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-    // From Windows Vista on.
-    LCIDToLocaleNameFunction toName = Lookup<LCIDToLocaleNameFunction>(L"kernel32.dll", "LCIDToLocaleName");
-    wchar_t name[LOCALE_NAME_MAX_LENGTH];
-    if (toName && toName(locale, name, LOCALE_NAME_MAX_LENGTH, 0))
-        return name;
     return LocaleInfo(locale, LOCALE_SISO639LANGNAME) + L"-" + LocaleInfo(locale, LOCALE_SISO3166CTRYNAME);
 }
 
@@ -142,33 +137,22 @@ static const wchar_t* YesOrNo(bool yes) {
     return yes ? L"yes" : L"no";
 }
 
-// Whether this program has an administrator's rights: from Windows Vista on
-// an administrator's programs run without them unless elevated, which the
-// token tells; before, they always have them, and the token's groups tell.
-// Unknown where the token cannot be read.
+// Whether this program has an administrator's rights: the Administrators
+// group enabled in its token. From Windows Vista on an administrator's
+// programs hold that group for denying alone unless elevated, so that this
+// tells whether the runner is elevated; before, they always hold it enabled.
+// Unknown where Windows cannot tell.
 static std::wstring ElevatedFact() {
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID administrators = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &administrators))
         return L"unknown: " + SystemMessage(GetLastError());
-    TOKEN_ELEVATION elevation = {};
-    DWORD size = 0;
-    // Before Windows Vista the token has no such class, and says so.
-    BOOL tokenSays = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
-    CloseHandle(token);
     BOOL member = FALSE;
-    if (!tokenSays) {
-        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-        PSID administrators = nullptr;
-        if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                      &administrators))
-            return L"unknown: " + SystemMessage(GetLastError());
-        BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
-        DWORD error = GetLastError();
-        FreeSid(administrators);
-        if (!asked)
-            return L"unknown: " + SystemMessage(error);
-    }
-    return YesOrNo(tokenSays ? elevation.TokenIsElevated != 0 : member != 0);
+    BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
+    DWORD error = GetLastError();
+    FreeSid(administrators);
+    return asked ? YesOrNo(member != 0) : L"unknown: " + SystemMessage(error);
 }
 
 Pc ThisPc(const OSVERSIONINFOEXW& version) {

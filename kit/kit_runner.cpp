@@ -14,11 +14,8 @@
 // started by the runner, with its error mode.
 //
 // It starts on Windows XP SP3 and later: what it wants of a later Windows is
-// looked up at run time, and it does without. The rooms: report.cpp (the
-// console and result.txt), facts.cpp (the PC's facts), programs.cpp
-// (starting and ending the programs), runner_rules.cpp (what needs no
-// Windows), text.cpp (UTF-8 and UTF-16), lookup.cpp (functions of a later
-// Windows), and here the run itself.
+// looked up at run time (lookup.h), and it does without. Its rooms are named
+// in runner.h; here is the run itself.
 #include "runner.h"
 
 static const wchar_t LIST_NAME[] = L"test-programs.txt";
@@ -128,12 +125,10 @@ int wmain(int argc, wchar_t** argv) {
             name += L".exe";
         names.push_back(name);
     }
-    if (argc < 2) {
-        if (!ReadList(folder + LIST_NAME, names))
-            failures.push_back(std::wstring(LIST_NAME) + L": missing from this folder; unpack the whole zip again");
-        else if (names.empty())
-            failures.push_back(std::wstring(LIST_NAME) + L": names no program; unpack the whole zip again");
-    }
+    if (argc < 2)
+        ReadList(folder + LIST_NAME, names);
+    if (names.empty())
+        failures.push_back(std::wstring(LIST_NAME) + L": missing, or names no program; unpack the whole zip again");
 
     std::vector<std::wstring> skipped;
     for (const std::wstring& name : names) {

@@ -7,9 +7,10 @@
 
 #include <windows.h>
 
-FARPROC LookupAddress(const wchar_t* dll, const char* name);
-
+// Only a DLL already loaded: loading one by name would search the program's
+// folder first, where a stray DLL of that name would be taken.
 template <typename Function>
 Function Lookup(const wchar_t* dll, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(LookupAddress(dll, name)));
+    HMODULE module = GetModuleHandleW(dll);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(module ? GetProcAddress(module, name) : nullptr));
 }

@@ -25,9 +25,7 @@ std::wstring WindowsPath(const char* path) {
         text = "Z:" + text;
         std::replace(text.begin(), text.end(), '/', '\\');
     }
-    wchar_t wide[MAX_PATH * 2] = L"";
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide, MAX_PATH * 2);
-    return wide;
+    return Wide(text.data(), text.size());
 }
 
 // A file in the folder of the running program, wherever that was unpacked.

@@ -9,10 +9,11 @@
 // outside its job and that keep the pipe open.
 static const DWORD DRAIN_MILLISECONDS = 2000;
 
-bool ReadList(const std::wstring& path, std::vector<std::wstring>& names) {
+// Nothing where there is no list.
+void ReadList(const std::wstring& path, std::vector<std::wstring>& names) {
     FILE* file = _wfopen(path.c_str(), L"rb");
     if (!file)
-        return false;
+        return;
     std::string bytes;
     char buffer[4096];
     for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;)
@@ -20,7 +21,6 @@ bool ReadList(const std::wstring& path, std::vector<std::wstring>& names) {
     fclose(file);
     for (const std::string& name : ListedNames(bytes))
         names.push_back(Wide(name.data(), name.size()));
-    return true;
 }
 
 // Shows what came through the pipe and notes skipped cases line by line.

@@ -35,5 +35,5 @@ Pc ThisPc(const OSVERSIONINFOEXW& version);
 void ShowFacts(Output& output, const OSVERSIONINFOEXW& version, const Pc& pc);
 
 // programs.cpp: each test program in a job of its own, with a deadline.
-bool ReadList(const std::wstring& path, std::vector<std::wstring>& names);
+void ReadList(const std::wstring& path, std::vector<std::wstring>& names);
 Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& name, DWORD deadlineSeconds);

@@ -1,5 +1,8 @@
 #include "runner_rules.h"
 
+#include <algorithm>
+#include <cwchar>
+
 namespace {
 
 // Letters of the Latin alphabet folded: every word the runner looks for is
@@ -8,10 +11,6 @@ std::wstring FoldedAscii(std::wstring text) {
     for (wchar_t& c : text)
         c = c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
     return text;
-}
-
-bool StartsWith(const std::wstring& text, const std::wstring& start) {
-    return text.compare(0, start.size(), start) == 0;
 }
 
 // The exceptions a tester's line names.
@@ -77,9 +76,7 @@ std::wstring Hex(uint32_t value) {
 unsigned long ParseSeconds(const std::wstring& text) {
     if (text.empty() || text.size() > 7 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
         return 0;
-    unsigned long seconds = 0;
-    for (wchar_t c : text)
-        seconds = seconds * 10 + static_cast<unsigned long>(c - L'0');
+    unsigned long seconds = static_cast<unsigned long>(std::wcstol(text.c_str(), nullptr, 10));
     return seconds <= MAX_DEADLINE_SECONDS ? seconds : 0;
 }
 
@@ -126,10 +123,8 @@ void NoteSkipped(const std::string& line, std::vector<std::string>& skipped) {
     name = name.substr(0, name.find(' '));
     if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
         return;
-    for (const std::string& known : skipped)
-        if (known == name)
-            return;
-    skipped.push_back(name);
+    if (std::find(skipped.begin(), skipped.end(), name) == skipped.end())
+        skipped.push_back(name);
 }
 
 // Whether the run has a console window of its own that closes when it ends,
@@ -228,10 +223,10 @@ bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder) {
     if (folder.size() <= temp.size() || FoldedAscii(folder.substr(0, temp.size())) != FoldedAscii(temp))
         return false;
     std::wstring below = folder.substr(temp.size());
-    if (StartsWith(below, L"7z") && below.size() > 2 && below[2] >= L'A' && below[2] <= L'Z')
+    if (below.compare(0, 2, L"7z") == 0 && below.size() > 2 && below[2] >= L'A' && below[2] <= L'Z')
         return true;
     below = FoldedAscii(below);
-    if (StartsWith(below, L"rar$"))
+    if (below.compare(0, 4, L"rar$") == 0)
         return true;
     // Inside a folder of the copy, wherever its name has ".zip".
     return below.find(L".zip") != std::wstring::npos;

@@ -29,18 +29,6 @@ void Find(const wchar_t* dll, const char* name, Function& function) {
     function = Lookup<Function>(dll, name);
 }
 
-VistaFunctions LookUp() {
-    VistaFunctions found = {};
-    Find(L"kernel32.dll", "GetThreadId", found.getThreadId);
-    Find(L"kernel32.dll", "InitializeConditionVariable", found.initializeConditionVariable);
-    Find(L"kernel32.dll", "SleepConditionVariableCS", found.sleepConditionVariableCS);
-    Find(L"kernel32.dll", "WakeConditionVariable", found.wakeConditionVariable);
-    Find(L"kernel32.dll", "WakeAllConditionVariable", found.wakeAllConditionVariable);
-    Find(L"ntdll.dll", "NtQueryInformationThread", found.queryInformationThread);
-    Find(L"ntdll.dll", "RtlNtStatusToDosError", found.errorOfStatus);
-    return found;
-}
-
 // Zero before any code runs, being constant.
 VistaFunctions found;
 bool lookedUp;
@@ -62,15 +50,17 @@ __attribute__((constructor(101))) void LookUpAtStart() {
     FoundVistaFunctions();
 }
 
-void SetErrorOfStatus(const VistaFunctions& windows, NTSTATUS status) {
-    SetLastError(windows.errorOfStatus ? windows.errorOfStatus(status) : ERROR_INVALID_HANDLE);
-}
-
 }  // namespace
 
 const VistaFunctions& FoundVistaFunctions() {
     if (!lookedUp) {
-        found = LookUp();
+        Find(L"kernel32.dll", "GetThreadId", found.getThreadId);
+        Find(L"kernel32.dll", "InitializeConditionVariable", found.initializeConditionVariable);
+        Find(L"kernel32.dll", "SleepConditionVariableCS", found.sleepConditionVariableCS);
+        Find(L"kernel32.dll", "WakeConditionVariable", found.wakeConditionVariable);
+        Find(L"kernel32.dll", "WakeAllConditionVariable", found.wakeAllConditionVariable);
+        Find(L"ntdll.dll", "NtQueryInformationThread", found.queryInformationThread);
+        Find(L"ntdll.dll", "RtlNtStatusToDosError", found.errorOfStatus);
         lookedUp = true;
     }
     return found;
@@ -100,7 +90,7 @@ DWORD ThreadIdOn(const VistaFunctions& windows, HANDLE thread) {
                                                                                       &basic, sizeof basic, nullptr)
                                                      : static_cast<NTSTATUS>(0xC0000008L);  // STATUS_INVALID_HANDLE
     if (status < 0) {
-        SetErrorOfStatus(windows, status);
+        SetLastError(windows.errorOfStatus ? windows.errorOfStatus(status) : ERROR_INVALID_HANDLE);
         return 0;
     }
     return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(basic.clientId.UniqueThread));

@@ -48,15 +48,22 @@ fail() {
     echo "FAIL: $*"
     status=1
 }
+# verdict STATUS WHAT: "ok: WHAT" where STATUS is 0, else WHAT fails, with the
+# last run's output.
+verdict() {
+    if [ "$1" = 0 ]; then
+        echo "ok: $2"
+    else
+        fail "$2: not so; the last run's output:"
+        sed 's/^/  | /' "$WORK/output" 2>/dev/null
+    fi
+}
 
 # The kit holds the calculator, the runner, its script, guide and list, and
 # the programs of its list.
 want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${PROGRAMS[@]}" | sort)
-if [ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ]; then
-    echo "ok: the kit holds the calculator, the runner, its files and ${PROGRAMS[*]}"
-else
-    fail "the kit holds $(tr '\n' ' ' <<<"$UNPACKED")"
-fi
+[ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ]
+verdict $? "the kit holds the calculator, the runner, its files and ${PROGRAMS[*]} ($(tr '\n' ' ' <<<"$UNPACKED"))"
 
 # run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: cmd /c COMMAND in FOLDER, with
 # CONSOLE before it when set; its output in $WORK/output, its exit code in
@@ -159,25 +166,18 @@ check "the output on a console" 0 "1 passed, 0 failed"
 for word in --help /?; do
     rm -f "$KIT/result.txt"
     run_kit 30 "$KIT" kit_runner.exe "$word"
-    if [ "$code" = 0 ] && head -n 1 "$WORK/output" | grep -q '^usage: kit_runner.exe \[PROGRAM\.\.\.\]' &&
-        ! grep -q -E '^(====|[0-9]+ passed)' "$WORK/output" && [ ! -e "$KIT/result.txt" ]; then
-        echo "ok: kit_runner.exe $word prints the usage, runs nothing, exit code 0"
-    else
-        fail "kit_runner.exe $word: exit code $code, expected the usage, nothing run and exit code 0"
-        sed 's/^/  | /' "$WORK/output"
-    fi
+    [ "$code" = 0 ] && head -n 1 "$WORK/output" | grep -q '^usage: kit_runner.exe \[PROGRAM\.\.\.\]' &&
+        ! grep -q -E '^(====|[0-9]+ passed)' "$WORK/output" && [ ! -e "$KIT/result.txt" ]
+    verdict $? "kit_runner.exe $word prints the usage, runs nothing, exit code 0 (it gave $code)"
 done
 
-# A list that names no program, or no list: nothing passed is no pass.
-mv "$KIT/test-programs.txt" "$WORK/"
-run_kit 30 "$KIT" run-tests.cmd
-check "without test-programs.txt" 1 "\
-FAILED  test-programs.txt: missing from this folder; unpack the whole zip again
-0 passed, 1 failed"
-printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$KIT/test-programs.txt"
+# No list, or one that names no program (the same to the runner, which reads
+# no list as an empty one): nothing passed is no pass.
+printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$WORK/empty.txt"
+mv "$KIT/test-programs.txt" "$WORK/" && mv "$WORK/empty.txt" "$KIT/test-programs.txt"
 run_kit 30 "$KIT" run-tests.cmd
 check "with a test-programs.txt of comments alone" 1 "\
-FAILED  test-programs.txt: names no program; unpack the whole zip again
+FAILED  test-programs.txt: missing, or names no program; unpack the whole zip again
 0 passed, 1 failed"
 mv "$WORK/test-programs.txt" "$KIT/"
 
@@ -231,18 +231,15 @@ mv "$WORK/lpg-density.exe" "$KIT/"
 left=$(cd "$FOLDER" && find . | sort)
 # shellcheck disable=SC2086 # one word a file
 want=$( (echo .; echo ./lpg-density-selftest; printf './lpg-density-selftest/%s\n' $UNPACKED result.txt) | sort)
-if [ "$left" = "$want" ]; then
-    echo "ok: the folder holds what was unpacked and result.txt"
-else
-    fail "the folder holds: $(tr '\n' ' ' <<<"$left")"
-fi
+[ "$left" = "$want" ]
+verdict $? "the folder holds what was unpacked and result.txt ($(tr '\n' ' ' <<<"$left"))"
 
 # Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a zip's
 # files to open one of them (each shape of theirs is a case of
 # InTemporaryCopy in runner_rules_test), it says to unpack first, exit code
 # 2, and writes no result.txt: Explorer's copy of run-tests.cmd alone, where
-# the script finds no runner; 7-Zip's of the whole kit, started either way,
-# where the runner refuses; and 7-Zip's in the folder that TMP names where
+# the script finds no runner; 7-Zip's of the whole kit, where the runner
+# refuses; and 7-Zip's in the folder that TMP names where
 # TEMP names another, since the archivers take TMP first. Unpacked there
 # into a folder whose name is 7-Zip's but for the case of its third letter,
 # it is a kit like any other: the one program named is missing.
@@ -259,18 +256,13 @@ done
 SCRIPT="run-tests.cmd runs only in the unpacked kit" RUNNER="This is a folder inside the zip"
 # Each run: the folder, its exit code, what it says, the command.
 for run in "$ONE_FILE|2|$SCRIPT|run-tests.cmd" "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|run-tests.cmd" \
-    "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNNER|kit_runner.exe" \
     "$TMP_FOLDER/7zO11111111|2|$RUNNER|set TMP=C:\tmpx&& set TEMP=C:\tempx&& run-tests.cmd" \
-    "$TEMP_FOLDER/7zip-kit|1|FAILED  no_such_test.exe: missing from this folder|run-tests.cmd no_such_test.exe"; do
+    "$TEMP_FOLDER/7zip-kit|1|FAILED  no_such_test.exe: missing from this folder$|run-tests.cmd no_such_test.exe"; do
     IFS='|' read -r folder want says words <<<"$run"
     # shellcheck disable=SC2086 # the words of the command, split as cmd would
     run_kit 60 "$folder" $words
-    if [ "$code" = "$want" ] && grep -a -q "$says" "$WORK/output" && { [ "$want" = 1 ] ||
-        { grep -a -q "Unpack the whole zip first" "$WORK/output" && [ ! -e "$folder/result.txt" ]; }; }; then
-        echo "ok: $words in ${folder#"$WORK/prefix/"}: exit code $code, \"$says\""
-    else
-        fail "$words in ${folder#"$WORK/prefix/"}: exit code $code, expected $want and \"$says\""
-        sed 's/^/  | /' "$WORK/output"
-    fi
+    [ "$code" = "$want" ] && grep -a -q "$says" "$WORK/output" && { [ "$want" = 1 ] ||
+        { grep -a -q "Unpack the whole zip first" "$WORK/output" && [ ! -e "$folder/result.txt" ]; }; }
+    verdict $? "$words in ${folder#"$WORK/prefix/"}: exit code $want (it gave $code), \"$says\""
 done
 exit $status

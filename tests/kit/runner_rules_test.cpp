@@ -1,7 +1,9 @@
 // The kit runner's rules, each through a table of cases: what it reads from
 // its inputs, the words it reports, when it waits for a key, and where it
 // refuses to run. What the kit's test sees as a tester does is not tried
-// again here: --help and /?, skipped cases, the facts.
+// again here: --help and /?, skipped cases, the facts, the reasons for a
+// missing program, a timeout, an illegal instruction and a missing DLL, 7-Zip's
+// copy of the kit and a folder of a name like its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,9 +125,7 @@ TEST(RunnerRules, Reason) {
         std::wstring reason;
     } cases[] = {
         {Outcome::PASSED, 0, later, L"passed"},
-        {Outcome::MISSING, 0, later, L"missing from this folder"},
         {Outcome::NOT_STARTED, 2, later, L"could not be started: " + notFound},
-        {Outcome::TIMED_OUT, 0, later, L"timed out after 5 s (LPG_TEST_DEADLINE)"},
         // Codes the program chose, negative ones among them.
         {Outcome::EXIT_CODE, 1, later, L"exit code 1"},
         {Outcome::EXIT_CODE, 0x7FFFFFFF, later, L"exit code 2147483647"},
@@ -137,7 +137,6 @@ TEST(RunnerRules, Reason) {
         // Exceptions, named and not.
         {Outcome::EXIT_CODE, 0x80000003, later, L"crashed: exit code 0x80000003 (breakpoint)"},
         {Outcome::EXIT_CODE, 0xC0000005, xp, L"crashed: exit code 0xC0000005 (access violation)"},
-        {Outcome::EXIT_CODE, 0xC000001D, later, L"crashed: exit code 0xC000001D (illegal instruction)"},
         {Outcome::EXIT_CODE, 0xC0000000, later, L"crashed: exit code 0xC0000000"},
         {Outcome::EXIT_CODE, 0xE06D7363, later, L"crashed: exit code 0xE06D7363"},
         {Outcome::EXIT_CODE, 0xEFFFFFFF, later, L"crashed: exit code 0xEFFFFFFF"},
@@ -145,7 +144,6 @@ TEST(RunnerRules, Reason) {
         {Outcome::EXIT_CODE, 0xC000001D, noSse2,
          L"needs an instruction this processor lacks (it has no SSE2): exit code 0xC000001D (illegal instruction)"},
         {Outcome::EXIT_CODE, 0xC0000005, noSse2, L"crashed: exit code 0xC0000005 (access violation)"},
-        {Outcome::EXIT_CODE, 0xC0000135, later, kitFault + L"exit code 0xC0000135 (a DLL was not found)"},
         {Outcome::EXIT_CODE, 0xC0000139, later, kitFault + L"exit code 0xC0000139 (an entry point was not found)"},
         {Outcome::EXIT_CODE, 0xC0000135, xp,
          L"needs Windows XP SP3 or later: exit code 0xC0000135 (a DLL was not found)"},
@@ -168,11 +166,8 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp + L"Temp1_lpg-density-selftest.zip\\lpg-density-selftest\\", true},
         {temp, temp + L"{6f9619ff-8b86-d011-b42d-00c04fc964ff}_lpg-density-selftest.zip.9f5\\", true},
         {temp, temp + L"Temp3_LPG-DENSITY-SELFTEST.ZIP\\lpg-density-selftest\\", true},
-        // 7-Zip's, in its own case: opened, dragged out, self-extracting, and
-        // any other capital it may take.
-        {temp, temp + L"7zO8A3B1C2D\\", true},
-        {temp, temp + L"7zE12345678\\lpg-density-selftest\\", true},
-        {temp, temp + L"7zS4F2A\\", true},
+        // 7-Zip's, in its own case: any capital after "7z" ("7zO" opened,
+        // "7zE" dragged out, "7zS" self-extracting).
         {temp, temp + L"7zA1\\", true},
         {temp, temp + L"7zZ1\\", true},
         // WinRAR's, in any case.
@@ -182,7 +177,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         // Unpacked in the temporary folder, or elsewhere: a kit.
         {temp, temp + L"unpacked here\\", false},
         {temp, temp + L"7zo8a3b1c2d\\", false},
-        {temp, temp + L"7zip\\", false},
         {temp, temp + L"7z kit\\", false},
         {temp, temp + L"7z\\", false},
         {temp, temp + L"7Zo1\\", false},
@@ -199,7 +193,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         // The temporary folder compared in any case of its letters.
         {L"C:\\USERS\\TESTER\\APPDATA\\LOCAL\\TEMP\\", L"c:\\users\\tester\\appdata\\local\\temp\\7zO1\\", true},
         {L"c:\\users\\tester\\appdata\\local\\temp\\", L"C:\\Users\\Tester\\AppData\\Local\\Temp\\Rar$EX1\\", true},
-        {L"c:\\tmpx\\", L"C:\\TMPX\\Temp2_lpg-density-selftest.zip\\", true},
         // No temporary folder, or one not ended with a backslash by the
         // caller: nothing is a copy.
         {L"", L"7zO8A3B1C2D\\", false},

@@ -22,6 +22,8 @@
 //   any other name     returns -1, an ordinary exit code
 #include <windows.h>
 
+#include <shlwapi.h>
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -44,7 +46,7 @@
 
 // Exit codes of its own, from 100: no command (100), no console (101), no
 // handle of it or of NUL (102), the command not started (103).
-static int ConsoleHost(int argc, wchar_t** argv) {
+static int ConsoleHost(int argc) {
     if (argc < 2)
         return 100;
     HANDLE report = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -62,13 +64,7 @@ static int ConsoleHost(int argc, wchar_t** argv) {
     COORD size = {120, 3000};
     SetConsoleScreenBufferSize(console, size);
 
-    std::wstring commandLine;
-    for (int i = 1; i < argc; ++i) {
-        std::wstring word = argv[i];
-        if (word.find(L' ') != std::wstring::npos)
-            word = L"\"" + word + L"\"";
-        commandLine += (i > 1 ? L" " : L"") + word;
-    }
+    std::wstring commandLine = PathGetArgsW(GetCommandLineW());
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -101,12 +97,12 @@ static int ConsoleHost(int argc, wchar_t** argv) {
     return static_cast<int>(code);
 }
 
-int wmain(int argc, wchar_t** argv) {
+int wmain(int argc, wchar_t**) {
     wchar_t self[MAX_PATH] = L"";
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     wchar_t* name = wcsrchr(self, L'\\') + 1;
     if (wcscmp(name, L"console_host.exe") == 0)
-        return ConsoleHost(argc, argv);
+        return ConsoleHost(argc);
     if (wcscmp(name, L"standin_crash.exe") == 0) {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
