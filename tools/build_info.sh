@@ -5,21 +5,17 @@
 #
 # write_build_info VERSION
 
-# The commit the sources come from, or why there is none.
+# The commit the sources come from, or why there is none. The checkout holds
+# the driver, so it is trusted whoever owns it, as in a container that runs
+# as another user than the one who cloned it.
 source_commit() {
-    [ -e "$ROOT/.git" ] || {
+    local git=(git -c safe.directory="$ROOT" -C "$ROOT")
+    if [ ! -e "$ROOT/.git" ]; then
         echo "unknown (not a git checkout)"
-        return
-    }
-    # The checkout holds the driver, so it is trusted whoever owns it, as in
-    # a container that runs as another user than the one who cloned it.
-    local git=(git -c safe.directory="$ROOT" -C "$ROOT") commit changes
-    commit=$("${git[@]}" rev-parse HEAD)
-    changes=$("${git[@]}" status --porcelain)
-    if [ -n "$changes" ]; then
-        echo "$commit, with changes that are not committed"
+    elif [ -n "$("${git[@]}" status --porcelain)" ]; then
+        echo "$("${git[@]}" rev-parse HEAD), with changes that are not committed"
     else
-        echo "$commit"
+        "${git[@]}" rev-parse HEAD
     fi
 }
 

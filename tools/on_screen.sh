@@ -18,7 +18,6 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SCREENS=$ROOT/build/screens
-WINE_DESKTOP_SIZE=1024x768
 . "$ROOT/tools/wine_prefix.sh"
 
 # Everything started here has every descriptor on /dev/null and a session of
@@ -57,13 +56,13 @@ if [ -z "$id" ]; then
     # share it; each screen is ctest's to hand to one test at a time.
     exec 9>"$SCREENS/none.lock"
     flock 9
-    make_wine_prefix "$ROOT/build/wine" desktop no-crash-dialog
+    make_wine_prefix "$ROOT/build/wine" desktop
     exec 9>&-
     export DISPLAY=
     exec "$@"
 fi
 
-make_wine_prefix "$ROOT/build/wine-$id" desktop no-crash-dialog
+make_wine_prefix "$ROOT/build/wine-$id" desktop
 screen=$SCREENS/$id.screen
 XVFB='' DISPLAY=''
 # shellcheck source=/dev/null
