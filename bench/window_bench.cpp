@@ -98,10 +98,8 @@ std::vector<double> RoundTrips(const Running& running, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: window_bench lpg-density.exe bare_dialog.exe\n");
+    if (argc != 3)
         return 2;
-    }
     std::wstring program = WindowsPath(argv[1]), bare = WindowsPath(argv[2]);
 
     std::vector<double> programStart, bareStart, ratio, programMemory, bareMemory;

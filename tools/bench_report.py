@@ -21,7 +21,7 @@ def main():
     runs = {}
     for b in json.load(open(model))["benchmarks"]:
         if b.get("run_type") == "iteration":
-            runs.setdefault(b["run_name"], []).append(b["real_time"])
+            runs.setdefault(b["run_name"].split("/")[0], []).append(b["real_time"])
     print("| measurement | median | min | max | unit |")
     print("|---|---:|---:|---:|---|")
     for kind, label, unit, scale in (("per call", "per call", "ns", 1), ("grid", "whole 81 x 101 grid", "us", 1e-3)):
