@@ -2,9 +2,6 @@
 // form of the same polynomials: the least work any evaluation must do.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "density_model.h"
 
 namespace {
@@ -45,31 +42,22 @@ void WholeGrid(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 81 * 101);
 }
 
-double MinOf(const std::vector<double>& v) {
-    return *std::min_element(v.begin(), v.end());
-}
-
-double MaxOf(const std::vector<double>& v) {
-    return *std::max_element(v.begin(), v.end());
-}
-
-BENCHMARK(PerCall<MixtureDensity>)
-    ->Name("MixtureDensity per call")
-    ->ComputeStatistics("min", MinOf)
-    ->ComputeStatistics("max", MaxOf);
-BENCHMARK(PerCall<HornerDensity>)
-    ->Name("Horner per call")
-    ->ComputeStatistics("min", MinOf)
-    ->ComputeStatistics("max", MaxOf);
-BENCHMARK(WholeGrid<MixtureDensity>)
-    ->Name("MixtureDensity grid")
-    ->ComputeStatistics("min", MinOf)
-    ->ComputeStatistics("max", MaxOf);
-BENCHMARK(WholeGrid<HornerDensity>)
-    ->Name("Horner grid")
-    ->ComputeStatistics("min", MinOf)
-    ->ComputeStatistics("max", MaxOf);
-
 }  // namespace
 
-BENCHMARK_MAIN();
+// Each fifteen times over, for the spread that bench_report.py prints.
+int main(int argc, char** argv) {
+    const struct {
+        const char* name;
+        void (*run)(benchmark::State&);
+    } benchmarks[] = {
+        {"MixtureDensity per call", PerCall<MixtureDensity>},
+        {"Horner per call", PerCall<HornerDensity>},
+        {"MixtureDensity grid", WholeGrid<MixtureDensity>},
+        {"Horner grid", WholeGrid<HornerDensity>},
+    };
+    for (const auto& b : benchmarks)
+        benchmark::RegisterBenchmark(b.name, b.run)->Repetitions(15)->MinTime(0.2);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

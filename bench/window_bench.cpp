@@ -1,15 +1,14 @@
-// Start-up, calculation round trip and peak memory of the real program under
-// the platform, beside the bare template. Prints one row a measurement:
-// name, median, min, max, unit, separated by tabs.
+// Start-up and peak memory of the real program under the platform, 15 starts
+// alternately with the bare template's, and 300 calculation round trips.
+// Prints one row a measurement: its name, unit and every value, separated by
+// tabs, for bench_report.py.
 //
-// usage: window_bench lpg-density.exe bare_dialog.exe [runs]
+// usage: window_bench lpg-density.exe bare_dialog.exe
 #include <windows.h>
 
 #include <psapi.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,13 +18,9 @@
 namespace {
 
 double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
+    LARGE_INTEGER counter, frequency;
     QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
@@ -70,11 +65,11 @@ void Stop(Running* running) {
     CloseHandle(running->process.hThread);
 }
 
-void Row(const char* name, std::vector<double> values, const char* unit) {
-    std::sort(values.begin(), values.end());
-    double median =
-        values.size() % 2 ? values[values.size() / 2] : (values[values.size() / 2 - 1] + values[values.size() / 2]) / 2;
-    std::printf("%s\t%.6g\t%.6g\t%.6g\t%s\n", name, median, values.front(), values.back(), unit);
+void Row(const char* name, const std::vector<double>& values, const char* unit) {
+    std::printf("%s\t%s", name, unit);
+    for (double value : values)
+        std::printf("\t%.6g", value);
+    std::printf("\n");
 }
 
 // "Calculate" clicked, until the result is in its box. The click goes as the
@@ -99,15 +94,12 @@ std::vector<double> RoundTrips(const Running& running, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: window_bench lpg-density.exe bare_dialog.exe [runs]\n");
+    if (argc != 3)
         return 2;
-    }
     std::wstring program = WindowsPath(argv[1]), bare = WindowsPath(argv[2]);
-    int runs = argc > 3 ? std::atoi(argv[3]) : 15;
 
     std::vector<double> programStart, bareStart, ratio, programMemory, bareMemory;
-    for (int i = 0; i < runs; i++) {
+    for (int i = 0; i < 15; i++) {
         Running a, b;
         double ta, tb;
         if (!Start(program, true, &a, &ta) || !Start(bare, false, &b, &tb)) {

@@ -1,75 +1,38 @@
 #!/usr/bin/env python3
-"""Prints the benchmark table from the measurements of one run.
+"""Prints the benchmark table, the median of each measurement with its min
+and max: the model's from Google Benchmark's JSON (every repetition), beside
+Horner's form and as a ratio to it, the program's from window_bench's rows
+(name, unit, every value, separated by tabs), and the program's size.
 
 usage: bench_report.py model.json window.tsv lpg-density.exe
-model.json is Google Benchmark's JSON output with repetitions; window.tsv the
-rows of window_bench (name, median, min, max, unit).
 """
 import json
 import os
-import platform
 import statistics
-import subprocess
 import sys
 
 
-def spread(values):
-    return statistics.median(values), min(values), max(values)
-
-
-def model_rows(path):
-    runs = {}
-    for b in json.load(open(path))["benchmarks"]:
-        if b.get("run_type") == "iteration":
-            runs.setdefault(b["run_name"], []).append(b["real_time"])
-    rows = []
-    for name, reference in (("MixtureDensity per call", "Horner per call"), ("MixtureDensity grid", "Horner grid")):
-        unit = "ns" if "per call" in name else "us"
-        scale = 1.0 if unit == "ns" else 1e-3
-        own, horner = runs[name], runs[reference]
-        rows.append((name.replace("grid", "whole 81 x 101 grid"), *[v * scale for v in spread(own)], unit))
-        rows.append((reference.replace("grid", "whole 81 x 101 grid") + " (reference)",
-                     *[v * scale for v in spread(horner)], unit))
-        rows.append(("  ratio, model / Horner", *spread([a / b for a, b in zip(own, horner)]), "x"))
-    return rows
-
-
-def window_rows(path):
-    rows = []
-    for line in open(path, encoding="utf-8"):
-        fields = line.rstrip("\r\n").split("\t")
-        if len(fields) == 5:
-            rows.append((fields[0], float(fields[1]), float(fields[2]), float(fields[3]), fields[4]))
-    return rows
-
-
-def machine():
-    cpu = platform.processor() or "unknown processor"
-    try:
-        for line in open("/proc/cpuinfo"):
-            if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
-                break
-    except OSError:
-        pass
-    try:
-        wine = subprocess.run(["wine", "--version"], capture_output=True, text=True).stdout.strip()
-    except OSError:
-        wine = "wine not found"
-    return f"{cpu}, {os.cpu_count()} cores, Linux {platform.release()}, {wine}"
+def row(name, values, unit):
+    print(f"| {name} | {statistics.median(values):.4g} | {min(values):.4g} | {max(values):.4g} | {unit} |")
 
 
 def main():
     model, window, exe = sys.argv[1:4]
-    rows = model_rows(model) + window_rows(window)
-    size = os.path.getsize(exe)
-    print(f"machine: {machine()}")
-    print()
+    runs = {}
+    for b in json.load(open(model))["benchmarks"]:
+        if b.get("run_type") == "iteration":
+            runs.setdefault(b["run_name"].split("/")[0], []).append(b["real_time"])
     print("| measurement | median | min | max | unit |")
     print("|---|---:|---:|---:|---|")
-    for name, median, low, high, unit in rows:
-        print(f"| {name} | {median:.4g} | {low:.4g} | {high:.4g} | {unit} |")
-    print(f"| size of lpg-density.exe | {size / 1024:.1f} | | | KiB |")
+    for kind, label, unit, scale in (("per call", "per call", "ns", 1), ("grid", "whole 81 x 101 grid", "us", 1e-3)):
+        own, horner = runs["MixtureDensity " + kind], runs["Horner " + kind]
+        row(f"MixtureDensity {label}", [v * scale for v in own], unit)
+        row(f"Horner {label} (reference)", [v * scale for v in horner], unit)
+        row("  ratio, model / Horner", [a / b for a, b in zip(own, horner)], "x")
+    for line in open(window, encoding="utf-8"):
+        name, unit, *values = line.rstrip("\r\n").split("\t")
+        row(name, [float(v) for v in values], unit)
+    print(f"| size of lpg-density.exe | {os.path.getsize(exe) / 1024:.1f} | | | KiB |")
 
 
 if __name__ == "__main__":

@@ -1,25 +1,21 @@
 # shellcheck shell=bash
 # Sourced by ./lpg: what built the download, which ./lpg dist writes as
-# BUILDINFO.txt. Expects ROOT (the sources), WIN32_BUILD (the Windows build,
-# whose configure step chose the tools) and cache_value.
+# BUILDINFO.txt. Expects ROOT (the sources) and WIN32_BUILD (the Windows
+# build, whose configure step chose the compilers).
 #
 # write_build_info VERSION
 
-# The commit the sources come from, or why there is none.
+# The commit the sources come from, or why there is none. The checkout holds
+# the driver, so it is trusted whoever owns it, as in a container that runs
+# as another user than the one who cloned it.
 source_commit() {
-    [ -e "$ROOT/.git" ] || {
+    local git=(git -c safe.directory="$ROOT" -C "$ROOT")
+    if [ ! -e "$ROOT/.git" ]; then
         echo "unknown (not a git checkout)"
-        return
-    }
-    # The checkout holds the driver, so it is trusted whoever owns it, as in
-    # a container that runs as another user than the one who cloned it.
-    local git=(git -c safe.directory="$ROOT" -C "$ROOT") commit changes
-    commit=$("${git[@]}" rev-parse HEAD)
-    changes=$("${git[@]}" status --porcelain)
-    if [ -n "$changes" ]; then
-        echo "$commit, with changes that are not committed"
+    elif [ -n "$("${git[@]}" status --porcelain)" ]; then
+        echo "$("${git[@]}" rev-parse HEAD), with changes that are not committed"
     else
-        echo "$commit"
+        "${git[@]}" rev-parse HEAD
     fi
 }
 
@@ -45,21 +41,20 @@ chosen_compiler() {
 # Every Debian package whose files go into the download's bytes or make them:
 # the cross compilers with their runtime, Windows' headers and import
 # libraries, the assembler, linker and resource compiler, the libraries GCC
-# computes with, GoogleTest, the build tools, and the Python that packs the
-# zips with its zlib.
+# computes with, GoogleTest, the build machine's compiler that computes the
+# densities the kit's tests hold, the build tools, and the Python that packs
+# the zips with its zlib.
 TOOLCHAIN_PACKAGES=(
     'gcc-mingw-w64-i686*' 'g++-mingw-w64-i686*' gcc-mingw-w64-base binutils-mingw-w64-i686
-    mingw-w64-common mingw-w64-i686-dev googletest cmake cmake-data make
+    mingw-w64-common mingw-w64-i686-dev googletest g++ 'g++-[0-9]*' cmake cmake-data make
     python3 python3-minimal 'python3.[0-9]' 'python3.[0-9][0-9]' 'python3.*-minimal'
     'libpython3.*-minimal' 'libpython3.*-stdlib'
 )
 TOOLCHAIN_LIBRARIES=(libgmp10 libmpfr6 libmpc3 libisl23 zlib1g)
 
 toolchain_packages() {
-    local arch
-    arch=$(dpkg --print-architecture)
     { dpkg-query -W -f='${db:Status-Status} ${binary:Package} ${Version}\n' "${TOOLCHAIN_PACKAGES[@]}" \
-        "${TOOLCHAIN_LIBRARIES[@]/%/:$arch}" 2>/dev/null || true; } |
+        "${TOOLCHAIN_LIBRARIES[@]/%/:$(dpkg --print-architecture)}" 2>/dev/null || true; } |
         awk '$1 == "installed" { print $2, $3 }' | LC_ALL=C sort
 }
 
@@ -76,8 +71,9 @@ write_build_info() {
     for compiler in "$(chosen_compiler CXX)" "$(chosen_compiler RC)"; do
         if [ -n "$compiler" ]; then program_origin "$compiler"; fi
     done
+    program_origin "$(sed -n 's/^LPG_HOST_CXX:FILEPATH=//p' "$WIN32_BUILD/CMakeCache.txt")"
     program_origin cmake
-    program_origin "$(cache_value win32 CMAKE_MAKE_PROGRAM)"
+    program_origin make
     # The interpreter itself, past any wrapper that chooses it.
     program_origin "$(python3 -c 'import sys; print(sys.executable)')"
     echo

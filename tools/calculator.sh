@@ -37,8 +37,4 @@ end_calculator() {
     PID=
 }
 
-finish_calculator() {
-    end_calculator
-    rm -rf "$WORK"
-}
-trap finish_calculator EXIT
+trap 'end_calculator; rm -rf "$WORK"' EXIT

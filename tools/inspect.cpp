@@ -210,15 +210,12 @@ static bool FamilyInstalled(HDC dc, const wchar_t* family) {
 }
 
 // The caption's buttons are drawn with Marlett's symbols, and the dialog's
-// logical face "MS Shell Dlg" stands for Tahoma under Wine.
+// logical face "MS Shell Dlg" stands for Tahoma under Wine, which then is
+// installed too.
 static int Fonts() {
     HDC dc = GetDC(nullptr);
-    int missing = 0;
-    for (const wchar_t* family : {L"Marlett", L"Tahoma"}) {
-        bool found = FamilyInstalled(dc, family);
-        PrintUtf8(found ? "installed" : "MISSING", family);
-        missing += !found;
-    }
+    bool marlett = FamilyInstalled(dc, L"Marlett");
+    PrintUtf8(marlett ? "installed" : "MISSING", L"Marlett");
     LOGFONTW logical = {};
     logical.lfHeight = -11;
     logical.lfCharSet = RUSSIAN_CHARSET;
@@ -230,7 +227,7 @@ static int Fonts() {
     DeleteObject(font);
     ReleaseDC(nullptr, dc);
     PrintUtf8("MS Shell Dlg", face.c_str());
-    return missing || lstrcmpiW(face.c_str(), L"Tahoma") != 0;
+    return !marlett || lstrcmpiW(face.c_str(), L"Tahoma") != 0;
 }
 
 int main(int argc, char** argv) {

@@ -18,7 +18,6 @@
 set -eu
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 SCREENS=$ROOT/build/screens
-WINE_DESKTOP_SIZE=1024x768
 . "$ROOT/tools/wine_prefix.sh"
 
 # Everything started here has every descriptor on /dev/null and a session of
@@ -28,14 +27,10 @@ detached() { setsid "$@" </dev/null >/dev/null 2>&1; }
 
 if [ "${1:-}" = --stop ]; then
     shift
-    if [ $# -eq 0 ]; then
-        for screen in "$SCREENS"/*.screen; do
-            [ ! -f "$screen" ] || set -- "$@" "$(basename "$screen" .screen)"
-        done
-    fi
-    for id in "$@"; do
-        screen=$SCREENS/$id.screen
+    for screen in "$SCREENS"/*.screen; do
+        id=$(basename "$screen" .screen)
         [ -f "$screen" ] || continue
+        [ $# -eq 0 ] || [[ " $* " == *" $id "* ]] || continue
         (
             # shellcheck source=/dev/null
             . "$screen"
@@ -57,15 +52,16 @@ if [ -z "$id" ]; then
     # share it; each screen is ctest's to hand to one test at a time.
     exec 9>"$SCREENS/none.lock"
     flock 9
-    make_wine_prefix "$ROOT/build/wine" desktop no-crash-dialog
+    make_wine_prefix "$ROOT/build/wine" desktop
     exec 9>&-
     export DISPLAY=
     exec "$@"
 fi
 
-make_wine_prefix "$ROOT/build/wine-$id" desktop no-crash-dialog
+make_wine_prefix "$ROOT/build/wine-$id" desktop
 screen=$SCREENS/$id.screen
-XVFB='' DISPLAY=''
+XVFB=''
+export DISPLAY=''
 # shellcheck source=/dev/null
 [ ! -f "$screen" ] || . "$screen"
 if ! kill -0 "$XVFB" 2>/dev/null || [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; then
@@ -78,12 +74,8 @@ if ! kill -0 "$XVFB" 2>/dev/null || [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; the
         [ -s "$screen.display" ] && break
         sleep 0.05
     done
-    [ -s "$screen.display" ] || {
-        echo "on_screen.sh: Xvfb did not start" >&2
-        exit 1
-    }
+    [ -s "$screen.display" ] || { echo "on_screen.sh: Xvfb did not start" >&2 && exit 1; }
     DISPLAY=":$(head -n1 "$screen.display")"
-    export DISPLAY
     # One server and one set of Wine's own processes for every program on
     # the screen, so that each starts faster, with the desktop already up.
     detached wineserver -k || true # a desktop left on another display would be reused
@@ -92,5 +84,4 @@ if ! kill -0 "$XVFB" 2>/dev/null || [ ! -S "/tmp/.X11-unix/X${DISPLAY#:}" ]; the
     detached wine "$ROOT/build/win32/tools/inspect.exe" desktop || true
     printf 'XVFB=%s\nDISPLAY=%s\n' "$XVFB" "$DISPLAY" >"$screen"
 fi
-export DISPLAY
 exec "$@"

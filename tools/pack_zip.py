@@ -7,7 +7,6 @@ Text files given with --text get Windows line ends.
 usage: pack_zip.py OUTPUT.zip FOLDER [NAME=PATH | --text NAME=PATH]...
        (NAME: the file's name inside FOLDER in the zip)
 """
-import os
 import stat
 import sys
 import zipfile
@@ -20,8 +19,6 @@ def read(path, text):
 
 
 def main():
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
     output, folder = sys.argv[1], sys.argv[2]
     entries = {}
     arguments = iter(sys.argv[3:])
@@ -31,8 +28,7 @@ def main():
             argument = next(arguments)
         name, path = argument.split("=", 1)
         entries[name] = read(path, text)
-    temporary = output + ".part"
-    with zipfile.ZipFile(temporary, "w") as archive:
+    with zipfile.ZipFile(output, "w") as archive:
         for name in sorted(entries):
             info = zipfile.ZipInfo(folder + "/" + name, date_time=(1980, 1, 1, 0, 0, 0))
             info.compress_type = zipfile.ZIP_DEFLATED
@@ -43,7 +39,6 @@ def main():
             info.create_system = 3
             info.external_attr = (stat.S_IFREG | 0o644) << 16
             archive.writestr(info, entries[name], compresslevel=9)
-    os.replace(temporary, output)
 
 
 if __name__ == "__main__":

@@ -45,10 +45,6 @@ function isNewerHostedLabel(result) {
 
 async function main() {
     const [modules, ...files] = process.argv.slice(2);
-    if (!modules || files.length === 0) {
-        console.error("usage: node actionlint.cjs NODE_MODULES FILE...");
-        return 2;
-    }
     const lint = await startLinter(modules);
     let problems = 0;
     for (const file of files) {

@@ -39,12 +39,7 @@ echo "--- shellcheck $(shellcheck --version | sed -n 's/^version: //p'): ${#scri
 shellcheck --format=gcc "${scripts[@]}" || status=1
 
 echo "--- $(clang-format --version | sed 's/^.*clang-format version/clang-format/'): ${#cxx[@]} C++ files"
-# Each finding's first line only, not the code it quotes; its own refusal,
-# as of a style file it cannot read, whole.
-if ! output=$(clang-format --dry-run --Werror "${cxx[@]}" 2>&1); then
-    status=1
-    grep -E '^[^ ]+:[0-9]+:[0-9]+: ' <<<"$output" || printf '%s\n' "$output"
-fi
+clang-format --dry-run --Werror "${cxx[@]}" || status=1
 
 echo "--- pyflakes $(pyflakes3 --version | sed 's/ .*//'): ${#python[@]} Python files"
 pyflakes3 "${python[@]}" 2>&1 || status=1
