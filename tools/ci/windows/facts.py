@@ -9,7 +9,7 @@ usage: facts.py KIT IMAGE   (IMAGE: a key of IMAGES)
 import re
 import sys
 
-from kit import PASSED, fail, result_lines
+from kit import PASSED, REHEARSED, fail, result_lines
 
 # Each image's architecture line, what it says of Wine, and whether the
 # error mode's case runs there. "wine" is what Wine reports, for the tests
@@ -28,6 +28,9 @@ ERROR_MODE_CASE = "SKIPPED process_test.exe: StartedByTheKit."
 if len(sys.argv) != 3 or sys.argv[2] not in IMAGES:
     fail("usage: facts.py KIT IMAGE, IMAGE one of " + ", ".join(IMAGES))
 folder, image = sys.argv[1:]
+if REHEARSED:
+    print("rehearsed under Wine: held to Wine's facts, not those of " + image)
+    image = "wine"
 architecture, wine, error_mode = IMAGES[image]
 lines = result_lines(folder)
 if lines is None:

@@ -16,6 +16,11 @@ import tempfile
 sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
 sys.stderr.reconfigure(encoding="utf-8", errors="backslashreplace")
 
+# A Windows job rehearsed on Linux (./lpg rehearse): the runner says Windows,
+# but the kit runs under Wine, so what only Windows shows is held to what
+# Wine shows.
+REHEARSED = os.name != "nt" and os.environ.get("RUNNER_OS") == "Windows"
+
 # The line of the runner for a program that passed, as it writes it (notes
 # such as ", 1 skipped" may follow).
 PASSED = "==== {} passed"

@@ -11,9 +11,10 @@ for what Windows would answer.
 """
 
 import os
+import subprocess
 import sys
 
-from kit import copy_of_kit, fail, result_lines, run_kit, show_tail
+from kit import REHEARSED, copy_of_kit, fail, result_lines, run_kit, show_tail
 
 
 def windows_languages():
@@ -35,6 +36,14 @@ def windows_languages():
 if os.name == "nt" and len(sys.argv) == 3:
     want_formats = sys.argv[2]
     formats, language = windows_languages()
+elif REHEARSED and len(sys.argv) == 3:
+    # Wine has no formats apart from its UI language (the rehearsal skips
+    # Set-Culture): the formats stand as given, and the UI language is the
+    # user locale that Wine keeps in the registry.
+    want_formats = formats = sys.argv[2]
+    query = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\International", "/v", "LocaleName"],
+                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
+    language = (query.stdout.split() or ["(none)"])[-1]
 elif os.name != "nt" and len(sys.argv) == 4:
     want_formats = formats = sys.argv[2]
     language = sys.argv[3]
