@@ -98,7 +98,7 @@ def main():
                     results.append("failure" if run.failed_at else "success")
                     outputs.update(run.outputs)
                     linux = linux or (not windows and container and run.work)
-                first = first or (windows and (leg, name))
+                    first = first or (windows and (leg, name, run.failed_at))
         needs[job_id] = {"outputs": outputs, "result": "failure" if "failure" in results else
                          "success" if "success" in results else "skipped"}
         if first and needs[job_id]["result"] != "skipped":
@@ -119,8 +119,10 @@ def outcome(run, note=""):
 def fault_leg(job, first, what, make, step, linux):
     """The Windows job, on its first image alone, on a kit with one fault: it
     must fail at the step that exists for that fault."""
-    contexts, name = first
+    contexts, name, failed_at = first
     name = "{}, a kit with {}".format(name, what)
+    if failed_at:
+        return "{}: failed: not tried, as the real kit failed there too".format(name)
     store = os.path.join(OUT, slug(name), "artifacts")
     shutil.copytree(os.path.join(OUT, "artifacts"), store)
     for path in glob.glob(os.path.join(store, "*", "lpg-density-selftest.zip")):
