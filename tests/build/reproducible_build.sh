@@ -1,53 +1,134 @@
 #!/usr/bin/env bash
-# Two builds of the program and of the self-test kit from clean copies of the
-# sources in different folders must give the same bytes, with neither folder's
-# path inside. The copies are taken from the tree as it is, so that a
-# downloaded archive without version control works as well as a checkout.
+# What a user downloads, made by ./lpg dist in two copies of the sources in
+# different folders, taken from the tree as it is: one as a downloaded
+# archive of the sources (no version control), one as a git checkout.
+#   - The program's zip and the kit are the same bytes in both, so no folder
+#     of the machine is inside them, and the kit is the one this tree built,
+#     which the tests ran.
+#   - The guide in the program's zip is UTF-8 with a byte order mark and ends
+#     every line with CR LF, so that Notepad on every Windows reads it; unzip
+#     gives files that everyone may read.
+#   - BUILDINFO.txt names the commit (with changes not committed, once a file
+#     is edited), or says there is none; the compiler and resource compiler
+#     the build ran with their packages; the toolchain's packages at their
+#     installed versions; and nothing else that differs between the copies.
+#   - ./lpg kit puts the kit it built where testers take it
+#     (build/lpg-density-selftest.zip), over whatever an earlier build left.
+# The rest of the download's rules are the release's check, which the
+# rehearsal runs on a download made in a fresh clone.
 #
-# usage: reproducible_build.sh SOURCE_DIR WIN32_BUILD
+# usage: reproducible_build.sh SOURCE_DIR WIN32_BUILD VERSION
 # with the Windows build's folder relative to SOURCE_DIR, where the presets
-# put it in every copy; the program and the kit lie at its top.
-set -euo pipefail
+# put it in every copy; the kit lies at its top.
+set -u
 
 SOURCE=$1
 WIN32_BUILD=$2
-PROGRAM=$WIN32_BUILD/lpg-density.exe
-KIT=$WIN32_BUILD/lpg-density-selftest.zip
-. "$(dirname "$0")/copy_sources.sh"
+VERSION=$3
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-
-build_in() {
-    local dir=$1
-    copy_sources "$SOURCE" "$WIN32_BUILD" "$dir"
-    (
-        cd "$dir"
-        cmake --preset win32 >/dev/null
-        cmake --build --preset win32 -j "$(nproc)" --target kit >/dev/null
-    )
-}
-
 A=$WORK/a
 B=$WORK/somewhere/else/entirely
-build_in "$A"
-build_in "$B"
+PROGRAM_ZIP=lpg-density-$VERSION.zip
+KIT_ZIP=lpg-density-selftest-$VERSION.zip
+INFO=BUILDINFO.txt
+
 status=0
-for file in "$PROGRAM" "$KIT"; do
-    first=$(sha256sum "$A/$file" | cut -d' ' -f1)
-    second=$(sha256sum "$B/$file" | cut -d' ' -f1)
-    echo "$file: $first, $second"
-    if [ "$first" != "$second" ]; then
-        echo "FAIL: the two builds of $file differ"
-        status=1
-    fi
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+# In COPY, ./lpg WORD, which must pass.
+lpg() {
+    (cd "$1" && ./lpg "$2") >"$WORK/lpg.log" 2>&1 || {
+        echo "FAIL: ./lpg $2 failed in $1:"
+        sed 's/^/    /' "$WORK/lpg.log"
+        exit 1
+    }
+}
+source_line() { sed -n 's/^Source: //p' "$1/build/dist/$INFO"; }
+
+for copy in "$A" "$B"; do
+    mkdir -p "$copy"
+    tar -C "$SOURCE" --exclude="./${WIN32_BUILD%%/*}" --exclude=./.git -cf - . | tar -C "$copy" -xf -
 done
-for dir in "$A" "$B"; do
-    for file in "$PROGRAM" "$WIN32_BUILD/tests/windows/dialog_test.exe"; do
-        if grep -q -a -F "$dir" "$dir/$file"; then
-            echo "FAIL: $file holds its build folder $dir"
-            status=1
-        fi
-    done
+git -C "$B" init -q
+git -C "$B" add -A
+git -C "$B" -c user.name=test -c user.email=test@example.org -c commit.gpgsign=false commit -q --no-verify -m sources
+commit=$(git -C "$B" rev-parse HEAD)
+lpg "$A" dist
+lpg "$B" dist
+
+for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
+    first=$(sha256sum "$A/build/dist/$zip" | cut -d' ' -f1)
+    second=$(sha256sum "$B/build/dist/$zip" | cut -d' ' -f1)
+    echo "$zip: $first, $second"
+    [ "$first" = "$second" ] || fail "the two builds of $zip differ"
 done
-[ $status -eq 0 ] && echo "the builds are identical"
+cmp -s "$A/build/dist/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
+    fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
+
+python3 - "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" <<'PY' || status=1
+import sys
+import zipfile
+
+archive, name = sys.argv[1:]
+guide = zipfile.ZipFile(archive).read(name)
+problems = []
+if not guide.startswith(b"\xef\xbb\xbf"):
+    problems.append("it does not start with the UTF-8 byte order mark")
+crlf = guide.count(b"\r\n")
+lone_lf = guide.count(b"\n") - crlf
+if lone_lf:
+    problems.append(f"{lone_lf} of its lines end in LF alone")
+if guide.count(b"\r") != crlf:
+    problems.append("it holds a CR that is not followed by LF")
+try:
+    guide.decode("utf-8")
+except UnicodeDecodeError as error:
+    problems.append(f"it is not UTF-8: {error}")
+for problem in problems:
+    print(f"FAIL: {name} in {archive.rsplit('/', 1)[-1]}: {problem}")
+sys.exit(1 if problems else 0)
+PY
+
+umask 022
+for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
+    folder=$WORK/unzipped/$zip
+    mkdir -p "$folder"
+    unzip -q "$A/build/dist/$zip" -d "$folder" || fail "unzip $zip"
+    private=$(find "$folder" -type f ! -perm -0444 -printf '%m %P\n')
+    [ -z "$private" ] || fail "unzip gives files of $zip that not everyone may read: $private"
+    [ -n "$(find "$folder" -type f)" ] || fail "unzip gives no file of $zip"
+done
+
+info=$A/build/dist/$INFO
+[ "$(source_line "$A")" = "unknown (not a git checkout)" ] || fail "without git, $INFO names the source as '$(source_line "$A")'"
+[ "$(source_line "$B")" = "$commit" ] || fail "in a clean checkout, $INFO names the source as '$(source_line "$B")', not $commit"
+diff <(grep -v '^Source: ' "$info") <(grep -v '^Source: ' "$B/build/dist/$INFO") >/dev/null ||
+    fail "$INFO differs in more than the source between the two copies"
+arch=$(dpkg --print-architecture)
+for package in binutils-mingw-w64-i686 mingw-w64-i686-dev cmake python3 googletest zlib1g:"$arch"; do
+    version=$(dpkg-query -W -f='${Version}' "$package")
+    grep -qx "$package $version" "$info" || fail "$INFO does not list $package $version"
+done
+grep -q '^g++-mingw-w64-i686-[a-z0-9]* ' "$info" || fail "$INFO lists no C++ cross compiler"
+# The programs the build ran, each with the package it comes from.
+ran=$(sed -n '/^Programs the build ran:$/,/^$/p' "$info")
+for program in 'i686-w64-mingw32-g\+\+[^,]*, from g\+\+-mingw-w64-i686-[a-z0-9]+ ' \
+    'i686-w64-mingw32-windres, from binutils-mingw-w64-i686 ' 'cmake, from cmake ' 'make, from make ' 'python3[.0-9]*, from '; do
+    grep -Eq "^/[^ ]*/$program" <<<"$ran" || fail "$INFO names no program like '$program' among the programs the build ran: $ran"
+done
+echo "# edited" >>"$B/README.md"
+lpg "$B" dist
+[ "$(source_line "$B")" = "$commit, with changes that are not committed" ] ||
+    fail "with an edited file, $INFO names the source as '$(source_line "$B")'"
+
+printf 'the kit of an earlier build\n' >"$A/build/lpg-density-selftest.zip"
+lpg "$A" kit
+cmp -s "$A/build/lpg-density-selftest.zip" "$A/$WIN32_BUILD/lpg-density-selftest.zip" ||
+    fail "./lpg kit left build/lpg-density-selftest.zip other than the kit it built ($WIN32_BUILD/lpg-density-selftest.zip)"
+
+[ $status -eq 0 ] && echo "the two downloads are the same bytes, their guide has a BOM and CR LF, their files are readable, and $INFO says what built them"
 exit $status

@@ -4,7 +4,8 @@
 # call: none is created; a published one with these files is left alone,
 # with other files fails; a draft, as a cancelled run leaves it, is no
 # release: it is deleted and the release made anew; a question gh could not
-# answer publishes nothing.
+# answer publishes nothing. The release is marked latest only when its tag is
+# the highest version, compared number by number, among the repository's.
 #
 # usage: publish_test.sh
 set -u
@@ -49,11 +50,15 @@ chmod +x "$work/bin/gh"
 status=0
 # state | what is published | exit code | what it says | the calls that change
 # the repository, one a line ("\n") | the repository's tags, when not
-# v1.2.3 v1.10.9
+# v1.2.3 v1.10.9 (below v1.10.10 by number, above it as text)
 create="gh release create v1.10.10 $work/dist/SHA256SUMS $work/dist/lpg-density-selftest-1.10.10.zip --repo owner/lpg-density --verify-tag --latest=true --title lpg-density 1.10.10 --notes-file $work/notes.md"
+not_latest=${create/--latest=true/--latest=false}
 cases=(
     "none|same|0|published v1.10.10 (latest: true)|$create"
-    "none|same|0|published v1.10.10 (latest: false)|${create/--latest=true/--latest=false}|v1.2.3 v1.11.0"
+    # A fix of an older line; a pre-release or another name is no version.
+    "none|same|0|published v1.10.10 (latest: false)|$not_latest|v1.2.3 v1.11.0"
+    "none|same|0|published v1.10.10 (latest: false)|$not_latest|v1.9.0 v2.0.0"
+    "none|same|0|published v1.10.10 (latest: true)|$create|v1.9.0 v2.0.0-rc1 nightly"
     "published|same|0|already published, with these very files: nothing to do|"
     "published|other|1|already published, with other files than these|"
     "draft|same|0|published v1.10.10 (latest: true)|gh release delete v1.10.10 --repo owner/lpg-density --yes\n$create"

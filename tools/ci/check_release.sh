@@ -4,30 +4,30 @@
 # those sums, named for the version the tag names; its self-test kit is, byte
 # for byte, the kit that passed on each Windows image of the matrix, every one
 # of which recorded it; its build information is UTF-8 text that names the
-# tagged commit, without changes that were not committed; and the program in
-# the program's zip is, byte for byte, the one in the kit that was tested.
-# Then writes the release notes, with the build information and the sums in
-# them.
+# tagged commit, without changes that were not committed, and the Debian of
+# the release's build; and the program in the program's zip is, byte for
+# byte, the one in the kit that was tested. Then writes the release notes,
+# with the images the kit passed on, the build information and the sums.
 #
-# usage: check_release.sh DIST RAN VERSION NOTES COMMIT IMAGE...
-#   DIST     the folder ./lpg dist wrote
-#   RAN      IMAGE.sha256 from each Windows job: the SHA-256 of the kit it
-#            ran, first on its one line, as sha256sum writes it
-#   VERSION  the version the tag names: 1.2.3 for v1.2.3
-#   NOTES    the file to write the notes to
-#   COMMIT   the commit the tag names, in full
-#   IMAGE    each Windows image of the matrix: windows-2022 windows-2025
-#            windows-11-arm
+# usage: check_release.sh DIST RAN TAG COMMIT BUILT_ON NOTES IMAGES
+#   DIST      the folder ./lpg dist wrote
+#   RAN       IMAGE.sha256 from each Windows job: the SHA-256 of the kit it
+#             ran, first on its one line, as sha256sum writes it
+#   TAG       the version tag, v1.2.3
+#   COMMIT    the commit the tag names, in full
+#   BUILT_ON  the release's build, as debian-12
+#   NOTES     the file to write the notes to
+#   IMAGES    the Windows images of the matrix, separated by spaces
 set -u
 export LC_ALL=C
 
-[ $# -ge 6 ] || {
-    echo "usage: check_release.sh DIST RAN VERSION NOTES COMMIT IMAGE..." >&2
+[ $# -eq 7 ] || {
+    echo "usage: check_release.sh DIST RAN TAG COMMIT BUILT_ON NOTES IMAGES" >&2
     exit 2
 }
-dist=$1 ran=$2 version=$3 notes=$4 commit=$5
-shift 5
-images=("$@")
+dist=$1 ran=$2 tag=$3 commit=$4 built_on=$5 notes=$6
+read -ra images <<<"$7"
+version=${tag#v}
 program="lpg-density-$version.zip"
 selftest="lpg-density-selftest-$version.zip"
 buildinfo=BUILDINFO.txt
@@ -37,23 +37,18 @@ fail() {
     exit 1
 }
 
+[[ $tag =~ ^v[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$tag is no version tag vX.Y.Z"
+[ ${#images[@]} -gt 0 ] || fail "no Windows image given"
 sums="$dist/SHA256SUMS"
 [ -f "$sums" ] || fail "no SHA256SUMS in $dist"
 bad=$(grep -Evn '^[0-9a-f]{64} [ *][^/]+$' "$sums") && fail "SHA256SUMS has lines sha256sum did not write: $bad"
-listed=$(sed 's/^[0-9a-f]* [ *]//' "$sums" | sort)
-present=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort)
-unlisted=$(comm -13 <(printf '%s\n' "$listed") <(printf '%s\n' "$present"))
-[ -z "$unlisted" ] || fail "not in SHA256SUMS, so not published: $unlisted"
-missing=$(comm -23 <(printf '%s\n' "$listed") <(printf '%s\n' "$present"))
-[ -z "$missing" ] || fail "in SHA256SUMS but not in the download: $missing"
-notfile=$(find "$dist" -mindepth 1 -maxdepth 1 ! -type f -printf '%f ')
-[ -z "$notfile" ] || fail "not a plain file: $notfile"
+# Each list sorted, on one line.
+listed=$(sed 's/^[0-9a-f]* [ *]//' "$sums" | sort | paste -sd ' ')
+present=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort | paste -sd ' ')
+want=$(printf '%s\n' "$program" "$selftest" "$buildinfo" | sort | paste -sd ' ')
+[ "$listed" = "$want" ] || fail "SHA256SUMS lists $listed, not $want, the files of version $version that the tag names"
+[ "$present" = "$want" ] || fail "the download holds $present beside SHA256SUMS, not $want: only what SHA256SUMS lists is published"
 (cd "$dist" && sha256sum --check --strict --quiet SHA256SUMS) || fail "a file differs from its sum in SHA256SUMS"
-
-for name in "$program" "$selftest"; do
-    printf '%s\n' "$listed" | grep -Fqx "$name" || fail "no $name, the file of version $version that the tag names"
-done
-printf '%s\n' "$listed" | grep -Fqx "$buildinfo" || fail "no $buildinfo"
 [ -s "$dist/$buildinfo" ] || fail "$buildinfo is empty"
 iconv -f UTF-8 -t UTF-8 "$dist/$buildinfo" >/dev/null 2>&1 || fail "$buildinfo is not UTF-8 text"
 
@@ -64,21 +59,11 @@ source=$(sed -n 's/^Source: //p' "$dist/$buildinfo")
 [ "$source" != "$commit, with changes that are not committed" ] ||
     fail "$buildinfo: built from $commit with changes that are not committed"
 [ "$source" = "$commit" ] || fail "$buildinfo names the source $source, not the tagged commit $commit"
+system=$(sed -n 's/^System: //p' "$dist/$buildinfo")
+[[ $system == "Debian GNU/Linux ${built_on#debian-} "* ]] || fail "$buildinfo: built on ${system:-no System}, not on $built_on"
 
 # The SHA-256 of one member of a zip, or nothing when the zip lacks it.
-member_sum() {
-    python3 - "$1" "$2" <<'PY'
-import hashlib
-import sys
-import zipfile
-
-archive, name = sys.argv[1:]
-try:
-    print(hashlib.sha256(zipfile.ZipFile(archive).read(name)).hexdigest())
-except (KeyError, zipfile.BadZipFile, OSError):
-    pass
-PY
-}
+member_sum() { unzip -l "$1" "$2" >/dev/null 2>&1 && unzip -p "$1" "$2" | sha256sum | cut -d ' ' -f 1; }
 shipped=$(member_sum "$dist/$program" "lpg-density-$version/lpg-density.exe")
 [ -n "$shipped" ] || fail "no lpg-density-$version/lpg-density.exe in $program"
 tested=$(member_sum "$dist/$selftest" lpg-density-selftest/lpg-density.exe)

@@ -17,7 +17,6 @@ set -u
 }
 tag=$1 dist=$2 notes=$3
 repo=${GITHUB_REPOSITORY:?GITHUB_REPOSITORY names the repository}
-HERE=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -53,9 +52,13 @@ true)
     ;;
 esac
 
+# Latest only when the highest version (vX.Y.Z, compared number by number)
+# among the repository's tags and this one.
 gh api --paginate "repos/$repo/git/matching-refs/tags/v" --jq '.[].ref' >"$work/refs" || exit 1
+highest=$({ sed 's|^refs/tags/||' "$work/refs" && echo "$tag"; } | tr -d '\r' | grep -E '^v[0-9]+\.[0-9]+\.[0-9]+$' |
+    sort -t. -k1.2,1n -k2,2n -k3,3n | tail -n 1)
 latest=false
-if sed 's|^refs/tags/||' "$work/refs" | bash "$HERE/is_latest.sh" "$tag"; then latest=true; fi
+[ "$highest" != "$tag" ] || latest=true
 gh release create "$tag" "$dist"/* --repo "$repo" --verify-tag --latest="$latest" \
     --title "lpg-density ${tag#v}" --notes-file "$notes" || exit 1
 echo "published $tag (latest: $latest)"

@@ -2,11 +2,12 @@
 result.txt and the job's files are read and written.
 
 On Windows the kit is started with cmd, as a tester starts it; anywhere else
-these scripts are under test, and Wine's cmd stands in for it.
+the rehearsal runs these scripts, and Wine's cmd stands in for it.
 """
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -16,11 +17,6 @@ import tempfile
 sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
 sys.stderr.reconfigure(encoding="utf-8", errors="backslashreplace")
 
-# A Windows job rehearsed on Linux (./lpg rehearse): the runner says Windows,
-# but the kit runs under Wine, so what only Windows shows is held to what
-# Wine shows.
-REHEARSED = os.name != "nt" and os.environ.get("RUNNER_OS") == "Windows"
-
 # The line of the runner for a program that passed, as it writes it (notes
 # such as ", 1 skipped" may follow).
 PASSED = "==== {} passed"
@@ -29,15 +25,6 @@ PASSED = "==== {} passed"
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
-
-
-def launcher():
-    """The command that stands for "cmd /c": LPG_CI_LAUNCHER's words when it
-    is set (a test's stand-in), or this system's own."""
-    words = os.environ.get("LPG_CI_LAUNCHER")
-    if words:
-        return words.split()
-    return ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
 
 
 def copy_of_kit(kit):
@@ -55,16 +42,26 @@ def copy_of_kit(kit):
 def run_kit(folder, programs, timeout, deadline=None):
     """Runs run-tests.cmd in folder with input from nul, as from a prompt:
     returns its exit code, or fails when it does not end within timeout
-    seconds."""
-    launch = launcher()
+    seconds, once the whole tree of processes it started is ended: cmd, the
+    runner and its test programs, which would otherwise go on into the later
+    steps."""
     environment = dict(os.environ)
     if deadline:
         environment["LPG_TEST_DEADLINE"] = str(deadline)
+    launch = ["cmd", "/c"] if os.name == "nt" else ["wine", "cmd", "/c"]
+    # Off Windows, every process that Wine starts for the kit stays in the
+    # launcher's process group.
+    kit = subprocess.Popen(launch + ["run-tests.cmd"] + programs, cwd=folder, stdin=subprocess.DEVNULL,
+                           env=environment, start_new_session=os.name != "nt")
     try:
-        return subprocess.run(launch + ["run-tests.cmd"] + programs, cwd=folder, stdin=subprocess.DEVNULL,
-                              env=environment, timeout=timeout).returncode
+        return kit.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
-        fail("run-tests.cmd {} did not end within {} s".format(" ".join(programs), timeout))
+        if os.name == "nt":
+            subprocess.run(["taskkill", "/T", "/F", "/PID", str(kit.pid)])
+        else:
+            os.killpg(kit.pid, signal.SIGKILL)
+        kit.wait()
+        fail("run-tests.cmd {} did not end within {} s: its processes were ended".format(" ".join(programs), timeout))
 
 
 def result_lines(folder):

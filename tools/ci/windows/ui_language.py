@@ -2,19 +2,19 @@
 from it: with the formats set to another language (Set-Culture, before this
 step) the kit still reports the image's UI language.
 
-usage: ui_language.py KIT FORMATS [UI_LANGUAGE]
+usage: ui_language.py KIT FORMATS
 
 FORMATS is the formats' language a step before set, as "ru-RU". On Windows
-this script asks Windows for the formats and the UI language themselves;
-elsewhere (under test) UI_LANGUAGE is the UI language, and FORMATS stands
-for what Windows would answer.
+this script asks Windows for the formats and the UI language themselves.
+Off Windows, where the rehearsal runs it under Wine, FORMATS stands for what
+Windows would answer, and the UI language is Wine's: that of the locale's
+messages.
 """
 
 import os
-import subprocess
 import sys
 
-from kit import REHEARSED, copy_of_kit, fail, result_lines, run_kit, show_tail
+from kit import copy_of_kit, fail, result_lines, run_kit, show_tail
 
 
 def windows_languages():
@@ -33,22 +33,20 @@ def windows_languages():
     return formats.value, ui.value
 
 
-if os.name == "nt" and len(sys.argv) == 3:
-    want_formats = sys.argv[2]
-    formats, language = windows_languages()
-elif REHEARSED and len(sys.argv) == 3:
-    # Wine has no formats apart from its UI language (the rehearsal skips
-    # Set-Culture): the formats stand as given, and the UI language is the
-    # user locale that Wine keeps in the registry.
-    want_formats = formats = sys.argv[2]
-    query = subprocess.run(["wine", "reg", "query", r"HKCU\Control Panel\International", "/v", "LocaleName"],
-                           stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=120)
-    language = (query.stdout.split() or ["(none)"])[-1]
-elif os.name != "nt" and len(sys.argv) == 4:
-    want_formats = formats = sys.argv[2]
-    language = sys.argv[3]
-else:
-    fail("usage: ui_language.py KIT FORMATS" + ("" if os.name == "nt" else " UI_LANGUAGE"))
+def wine_language():
+    """The UI language under Wine, which follows the locale's messages: en-US
+    for C or POSIX."""
+    for variable in ("LC_ALL", "LC_MESSAGES", "LANG"):
+        name = os.environ.get(variable, "").split(".")[0]
+        if name:
+            return "en-US" if name in ("C", "POSIX") else name.replace("_", "-")
+    return "en-US"
+
+
+if len(sys.argv) != 3:
+    fail("usage: ui_language.py KIT FORMATS")
+want_formats = sys.argv[2]
+formats, language = windows_languages() if os.name == "nt" else (want_formats, wine_language())
 if formats != want_formats:
     fail("a new process sees the formats of '{}', not {}".format(formats, want_formats))
 if formats == language:

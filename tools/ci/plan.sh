@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The workflow's first job: what the other jobs run on, each written once,
+# given to them as the job's outputs.
+#   debian12, debian13  the container of the job debian-12, debian-13: the
+#            FROM line of .github/containers/debian-N.Dockerfile, pinned by
+#            its digest. Dependabot does not read a workflow's container:,
+#            but keeps a Dockerfile's FROM current.
+#   windows  the Windows job's images, as a JSON list: those whose facts
+#            tools/ci/windows/facts.py knows, but for an image that GitHub
+#            hosts for public repositories only, in a private one.
+#
+# usage: plan.sh PRIVATE   (github.event.repository.private: true or false)
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+for file in .github/containers/debian-*.Dockerfile; do
+    debian=$(basename "$file" .Dockerfile)
+    image=$(sed -n 's/^FROM //p' "$file")
+    [[ $image =~ ^debian:${debian#debian-}@sha256:[0-9a-f]{64}$ ]] || {
+        echo "::error::$file: FROM $image, not ${debian/-/:} pinned by its digest"
+        exit 1
+    }
+    echo "${debian/-/}=$image"
+done | tee -a "$GITHUB_OUTPUT"
+windows=$(python3 tools/ci/windows/facts.py --images "${1:-}") || {
+    echo "::error::$windows"
+    exit 1
+}
+echo "windows=$windows" | tee -a "$GITHUB_OUTPUT"
