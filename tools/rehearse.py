@@ -75,14 +75,16 @@ def main():
         contexts["env"] = value_of(workflow.get("env", {}), contexts)
         publishes = any("GH_TOKEN" in step.get("env", {}) for step in job["steps"])
         results, outputs, first = [], {}, None
+        if not condition(job.get("if"), contexts):
+            lines.append("{}: skipped, as {}".format(interpolate(job.get("name", job_id), contexts), "a job it needs did not pass"
+                                                   if contexts["status"]["failed"] else "its if: says"))
+            needs[job_id] = {"outputs": {}, "result": "skipped"}
+            continue
         for matrix in expand(job.get("strategy", {}).get("matrix"), contexts):
             leg = dict(contexts, matrix=matrix)
             name, container = interpolate(job.get("name", job_id), leg), interpolate(job.get("container", ""), leg)
             windows = str(value_of(job["runs-on"], leg)).startswith("windows")
-            if not condition(job.get("if"), leg):
-                lines.append(name + ": skipped, as its if: says")
-                results.append("skipped")
-            elif container and "debian:" + debian not in container and debian not in map(str, matrix.values()):
+            if container and "debian:" + debian not in container and debian not in map(str, matrix.values()):
                 # Nothing here says it failed: the jobs that need it run.
                 lines.append("{}: not rehearsed on this machine, which is Debian {} ({})".format(name, debian, container))
                 results.append("success")
@@ -103,7 +105,7 @@ def main():
                     first = first or (windows and (leg, name, run.failed_at))
         needs[job_id] = {"outputs": outputs, "result": "failure" if "failure" in results else
                          "success" if "success" in results else "skipped"}
-        if first and needs[job_id]["result"] != "skipped":
+        if first:
             lines += [fault_leg(job, first, what, make, step, linux) for what, make, step in FAULTS]
     print("\n" + "\n".join(lines))
     failed = [line for line in lines if ": passed" not in line and ": not rehearsed" not in line]

@@ -87,7 +87,7 @@ def evaluate(source, contexts):
                  _always=lambda: V(True), V=V)
     try:
         return V(eval("".join(code), {"__builtins__": {}}, names)).raw
-    except (NameError, SyntaxError, TypeError) as error:
+    except (NameError, SyntaxError, TypeError, ValueError, IndexError) as error:
         raise Unsupported("the expression '{}' is not one the rehearsal evaluates: {}".format(source, error))
 
 

@@ -12,7 +12,7 @@ import signal
 import subprocess
 import time
 
-from expressions import Unsupported, condition, interpolate, value_of
+from expressions import Unsupported, condition, interpolate, text, value_of
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
@@ -76,7 +76,7 @@ class Leg:
                    "RUNNER_OS": self.contexts["runner"]["os"], **{"GITHUB_" + k.upper(): github[k] for k in (
                        "ref", "ref_name", "sha", "event_name", "repository", "workflow")}}
             env.update({k: os.environ[k] for k in WINE if self.windows and k in os.environ})
-            env.update({k: str(v) for k, v in dict(self.contexts["env"], **value_of(step.get("env", {}), contexts),
+            env.update({k: text(v) for k, v in dict(self.contexts["env"], **value_of(step.get("env", {}), contexts),
                                                    **files).items()})
             limit = min(60 * float(step.get("timeout-minutes", 360)), deadline - started)
             error = self.step(step, name, contexts, env, max(limit, 1), log)
