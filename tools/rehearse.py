@@ -76,8 +76,8 @@ def main():
         publishes = any("GH_TOKEN" in step.get("env", {}) for step in job["steps"])
         results, outputs, first = [], {}, None
         if not condition(job.get("if"), contexts):
-            lines.append("{}: skipped, as {}".format(interpolate(job.get("name", job_id), contexts), "a job it needs did not pass"
-                                                   if contexts["status"]["failed"] else "its if: says"))
+            lines.append("{}: skipped, as {}".format(job_id, "a job it needs did not pass" if contexts["status"]["failed"]
+                                                   else "its if: says"))
             needs[job_id] = {"outputs": {}, "result": "skipped"}
             continue
         for matrix in expand(job.get("strategy", {}).get("matrix"), contexts):
@@ -215,7 +215,7 @@ def expand(matrix, contexts):
 
 
 def slug(name):
-    return re.sub(r"[^A-Za-z0-9.]+", "-", name).strip("-").lower()
+    return re.sub(r"[^A-Za-z0-9.]+", "-", name).strip("-.").lower()
 
 
 if __name__ == "__main__":
