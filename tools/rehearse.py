@@ -212,7 +212,10 @@ class Leg:
             env.update({k: text(v) for k, v in dict(self.contexts["env"], **value_of(step.get("env", {}), contexts),
                                                    **files).items()})
             limit = max(1, min(60 * step.get("timeout-minutes", 360), deadline - started))
-            error = self.step(step, name, value_of(step.get("with", {}), contexts), contexts, env, limit, log)
+            try:
+                error = self.step(step, name, value_of(step.get("with", {}), contexts), contexts, env, limit, log)
+            except Unsupported as unsupported:
+                error = "the rehearsal cannot run it: {}".format(unsupported)
             self.contexts["env"].update(read_pairs(files["GITHUB_ENV"]))
             self.paths += open(files["GITHUB_PATH"]).read().split()
             print(open(files["GITHUB_STEP_SUMMARY"]).read(), end="", file=open(os.path.join(self.logs, "summary.md"), "a"))
@@ -259,7 +262,7 @@ class Leg:
                 shutil.copytree(os.path.join(self.store, found), path if merged else os.path.join(path, found),
                                 dirs_exist_ok=True)
         elif uses:
-            raise Unsupported("{}: the rehearsal knows no action {}".format(name, uses))
+            raise Unsupported("no action {} is known to it".format(uses))
         else:
             return self.script(step, name, contexts, env, limit, log)
 
@@ -270,7 +273,7 @@ class Leg:
         if shell == "pwsh" and self.windows and stand_in:
             return self.replaced.append("{} ({})".format(name, stand_in[0]))
         if shell != "bash":
-            raise Unsupported("{}: the rehearsal has nothing for this {} step: {}".format(name, shell, script))
+            raise Unsupported("nothing stands for this {} step: {}".format(shell, script))
         print(script, file=open(os.path.join(self.temp, "step.sh"), "w"))
         # Into a file, not a pipe: under Wine a process that outlives its
         # parent would hold a pipe open.
@@ -345,7 +348,13 @@ def main():
             lines.append("{}: skipped, as {}".format(job_id, "a job it needs did not pass" if contexts["status"]["failed"]
                                                    else "its if: says"))
             continue
-        for matrix in expand(job.get("strategy", {}).get("matrix"), contexts):
+        try:
+            legs = expand(job.get("strategy", {}).get("matrix"), contexts)
+        except Unsupported as error:
+            lines.append("{}: failed, as its matrix could not be made: {}".format(job_id, error))
+            needs[job_id]["result"] = "failure"
+            continue
+        for matrix in legs:
             leg = dict(contexts, matrix=matrix)
             name, container = value_of(job.get("name", job_id), leg), value_of(job.get("container", ""), leg)
             windows = str(value_of(job["runs-on"], leg)).startswith("windows")
