@@ -420,8 +420,8 @@ def fault_leg(job, first, what, step, make, store, linux):
     run = Leg(name, os.path.join(OUT, slug(name)), job, contexts, faulty, True)
     if run.failed_at == step:
         return "{}: passed: refused, as it must be, at step {}".format(name, step)
-    return "{}: failed: {}, where step {} must fail".format(name, "failed at step " + run.failed_at if run.failed_at
-                                                             else "it passed", step)
+    return "{}: failed: {}, where step {} must refuse it".format(name, "refused at step " + run.failed_at
+                                                                    if run.failed_at else "it passed", step)
 
 
 def expand(matrix, contexts):
