@@ -287,7 +287,7 @@ class Leg:
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
-                return "over its limit of {:.0f} minutes: its processes were ended".format(limit / 60)
+                return "over its limit of {:g} minutes: its processes were ended".format(limit / 60)
         return "exit code {}".format(code) if code else None
 
     def upload(self, given, log):
