@@ -42,7 +42,21 @@ FAULTS = [  # each kit the Windows job must refuse, and the step there for it
             b"setlocal\r\n", b'setlocal\r\nset "GTEST_FILTER=-StartedByTheKit.*"\r\n')}),
     # A folder where result.txt would be, which the runner cannot write.
     ("no result.txt written", "The facts and the error mode on real Windows", lambda kit, linux: {"result.txt/": b""}),
+    # A runner whose reason for a missing DLL, or whose UI language line, is
+    # not the one it should write: the text changed in place, its length kept.
+    ("a missing DLL misnamed", "A program without its DLL ends at once, with no box",
+     lambda kit, linux: {"kit_runner.exe": respelt(kit, "a DLL was not found", "a DLL was not FOUND")}),
+    ("the UI language misnamed", "The UI language apart from the formats",
+     lambda kit, linux: {"kit_runner.exe": respelt(kit, "UI language: ", "UI Language: ")}),
 ]
+
+
+def respelt(kit, text, instead):
+    """The kit's runner with its one wide text TEXT spelt INSTEAD."""
+    runner, old, new = kit.read(KIT + "kit_runner.exe"), text.encode("utf-16-le"), instead.encode("utf-16-le")
+    if runner.count(old) != 1:
+        raise Unsupported("kit_runner.exe holds {} texts '{}'".format(runner.count(old), text))
+    return runner.replace(old, new)
 # The release as gh finds it, and what publishing must ask gh to do.
 RELEASES = [("no release yet", "none", ["release create"]),
             ("a draft", "draft", ["release delete", "release create"]),
