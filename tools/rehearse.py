@@ -32,9 +32,9 @@ WINE = ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
 # nothing sets the formats apart: Set-Culture is skipped.
 PWSH = {r"\bSet-Culture\b": "skipped, as Wine's formats are its UI language's"}
 FAULTS = [  # each kit the Windows job must refuse, and the step there for it
-    # A stand-in of the win32 build that ends with -1, under a program's name.
-    ("a test program that fails", "run-tests.cmd", lambda kit, linux: {"model_test.exe": open(glob.glob(
-        os.path.join(linux, "build/win32/**/standin_exit_minus_one.exe"), recursive=True)[0], "rb").read()}),
+    # The kit test's stand-in, which ends with -1 under a program's name.
+    ("a test program that fails", "run-tests.cmd", lambda kit, linux: {"model_test.exe": open(
+        os.path.join(linux, "build/win32/tests/kit/standin.exe"), "rb").read()}),
     # The runner passes its environment on: the process test then runs
     # without the case that shows the error mode passed on.
     ("the error mode's case missing", "The facts and the error mode on real Windows", lambda kit, linux: {
