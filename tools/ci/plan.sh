@@ -6,7 +6,7 @@
 #            its digest. Dependabot does not read a workflow's container:,
 #            but keeps a Dockerfile's FROM current.
 #   windows  the Windows job's images, as a JSON list: those whose facts
-#            tools/ci/windows/facts.py knows, but for an image that GitHub
+#            tools/ci/windows/kit.py knows, but for an image that GitHub
 #            hosts for public repositories only, in a private one.
 #
 # usage: plan.sh PRIVATE   (github.event.repository.private: true or false)
@@ -22,7 +22,7 @@ for file in .github/containers/debian-*.Dockerfile; do
     }
     echo "${debian/-/}=$image"
 done | tee -a "$GITHUB_OUTPUT"
-windows=$(python3 tools/ci/windows/facts.py --images "${1:-}") || {
+windows=$(python3 tools/ci/windows/kit.py images "${1:-}") || {
     echo "::error::$windows"
     exit 1
 }
