@@ -69,29 +69,12 @@ done
 cmp -s "$A/build/dist/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
     fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
 
-python3 - "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" <<'PY' || status=1
-import sys
-import zipfile
-
-archive, name = sys.argv[1:]
-guide = zipfile.ZipFile(archive).read(name)
-problems = []
-if not guide.startswith(b"\xef\xbb\xbf"):
-    problems.append("it does not start with the UTF-8 byte order mark")
-crlf = guide.count(b"\r\n")
-lone_lf = guide.count(b"\n") - crlf
-if lone_lf:
-    problems.append(f"{lone_lf} of its lines end in LF alone")
-if guide.count(b"\r") != crlf:
-    problems.append("it holds a CR that is not followed by LF")
-try:
-    guide.decode("utf-8")
-except UnicodeDecodeError as error:
-    problems.append(f"it is not UTF-8: {error}")
-for problem in problems:
-    print(f"FAIL: {name} in {archive.rsplit('/', 1)[-1]}: {problem}")
-sys.exit(1 if problems else 0)
-PY
+guide=$WORK/README.txt
+unzip -p "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" >"$guide" || fail "$PROGRAM_ZIP holds no README.txt"
+head -c 3 "$guide" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "README.txt does not start with the UTF-8 byte order mark"
+iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "README.txt is not UTF-8"
+# A line that ends in LF alone, or a CR that no LF follows.
+! grep -q -e $'[^\r]$' -e '^$' -e $'\r.' "$guide" || fail "README.txt does not end every line with CR LF alone"
 
 umask 022
 for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
