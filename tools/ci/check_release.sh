@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
 # Before a release is published, trusting neither the job graph nor the
 # build: the download holds exactly the files that SHA256SUMS lists, with
-# those sums, named for the version the tag names; its self-test kit is, byte
-# for byte, the kit that passed on each Windows image of the matrix, every one
-# of which recorded it; its build information is UTF-8 text that names the
-# tagged commit, without changes that were not committed, and the Debian of
-# the release's build; and the program in the program's zip is, byte for
-# byte, the one in the kit that was tested. Then writes the release notes,
-# with the images the kit passed on, the build information and the sums.
+# those sums, named for the tag's version; its kit is, byte for byte, the one
+# each Windows image of the matrix passed; BUILDINFO.txt is UTF-8 and names
+# the tagged commit alone and the Debian of the release's build; the program
+# in the program's zip is the one in the kit. Then writes the release notes.
 #
 # usage: check_release.sh DIST RAN TAG COMMIT BUILT_ON NOTES IMAGES
 #   DIST      the folder ./lpg dist wrote
-#   RAN       IMAGE.sha256 from each Windows job: the SHA-256 of the kit it
-#             ran, first on its one line, as sha256sum writes it
+#   RAN       IMAGE.sha256 from each Windows job, as sha256sum writes it
 #   TAG       the version tag, v1.2.3
 #   COMMIT    the commit the tag names, in full
 #   BUILT_ON  the release's build, as debian-12

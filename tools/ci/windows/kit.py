@@ -1,21 +1,19 @@
 """The Windows job's steps on the self-test kit Debian 12 built, one word a
 step (the workflow calls each in one line):
 
-  kit.py unpack ZIP IMAGE      unpacks it into a path with a space and
-                               Cyrillic letters, as on a tester's desktop,
-                               and records the SHA-256 of the very zip as
-                               RUNNER_TEMP/ran/IMAGE.sha256, as sha256sum
-                               would; gives KIT and RECORD through GITHUB_ENV
-  kit.py run KIT IMAGE         runs it as from a prompt, the end of result.txt
-                               on the job's page; exits with its exit code
+  kit.py unpack ZIP IMAGE      unpacks it into a path with a space and Cyrillic
+                               letters, as on a tester's desktop; records the
+                               zip's SHA-256 as RUNNER_TEMP/ran/IMAGE.sha256
+                               and gives KIT and RECORD through GITHUB_ENV
+  kit.py run KIT IMAGE         runs it as from a prompt; exits with its code
   kit.py facts KIT IMAGE       what only real Windows shows, from result.txt
   kit.py without-dll KIT       a program whose DLL is missing ends at once
   kit.py ui-language KIT LANG  the UI language apart from the formats LANG
   kit.py images PRIVATE        the images as a JSON list (PRIVATE: true in a
                                private repository), for the workflow's plan
 
-On Windows the kit is started with cmd, as a tester starts it; anywhere else
-the rehearsal runs these steps, and Wine's cmd stands in for it.
+Off Windows the rehearsal runs these steps, and Wine's cmd stands in for the
+cmd a tester starts the kit with.
 """
 
 import hashlib
@@ -64,10 +62,7 @@ def copy_of_kit(kit):
     runs it apart from the main run, without that run's result.txt, which
     must never be taken for the check's own."""
     folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
-    shutil.copytree(kit, folder)
-    stale = os.path.join(folder, "result.txt")
-    if os.path.exists(stale):
-        os.remove(stale)
+    shutil.copytree(kit, folder, ignore=shutil.ignore_patterns("result.txt"))
     return folder
 
 
@@ -119,15 +114,12 @@ def expect(code, lines, want_code, want_line, shown):
 def append(variable, text):
     """Appends text to the file that the job's variable names (GITHUB_ENV,
     GITHUB_STEP_SUMMARY)."""
-    path = os.environ.get(variable)
-    if not path:
-        fail(variable + " is not set: this runs as a step of the Windows job")
-    with open(path, "a", encoding="utf-8", newline="\n") as out:
+    with open(os.environ[variable], "a", encoding="utf-8", newline="\n") as out:
         out.write(text)
 
 
 def unpack(archive, image):
-    temp = os.environ.get("RUNNER_TEMP") or fail("RUNNER_TEMP is not set")
+    temp = os.environ["RUNNER_TEMP"]
     with open(archive, "rb") as data:
         digest = hashlib.sha256(data.read()).hexdigest()
     os.makedirs(os.path.join(temp, "ran"), exist_ok=True)
@@ -186,10 +178,8 @@ def facts(folder, image):
         faults.append("the error mode's case skipped itself: " + "; ".join(skipped))
     if error_mode == "skipped" and not skipped:
         faults.append("the error mode's case did not skip itself, as it does under Wine")
-    for fault in faults:
-        print("FAIL: " + fault)
     if faults:
-        sys.exit(1)
+        fail("\nFAIL: ".join(faults))
     print("ok: {}: {}, {}, and the process test passed with its error mode's case {}".format(
         image, first, wine_lines[0], error_mode))
 
