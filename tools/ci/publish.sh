@@ -22,13 +22,12 @@ trap 'rm -rf "$work"' EXIT
 
 # "true" for a draft, "false" for a published release, nothing for none; on
 # any other answer gh release create fails, as the release exists.
-if draft=$(gh release view "$tag" --repo "$repo" --json isDraft --jq .isDraft 2>"$work/error"); then
-    :
-elif grep -q 'release not found' "$work/error"; then
+if ! draft=$(gh release view "$tag" --repo "$repo" --json isDraft --jq .isDraft 2>"$work/error"); then
+    grep -q 'release not found' "$work/error" || {
+        echo "::error::could not ask for the release $tag: $(cat "$work/error")"
+        exit 1
+    }
     draft=
-else
-    echo "::error::could not ask for the release $tag: $(cat "$work/error")"
-    exit 1
 fi
 
 case $draft in
