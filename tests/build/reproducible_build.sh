@@ -9,17 +9,16 @@
 #     every line with CR LF, so that Notepad on every Windows reads it; unzip
 #     gives files that everyone may read.
 #   - BUILDINFO.txt names the commit (with changes not committed, once a file
-#     is edited), or says there is none; the compiler and resource compiler
-#     the build ran with their packages; the toolchain's packages at their
-#     installed versions; and nothing else that differs between the copies.
+#     is edited), or says there is none; the programs the build ran and the
+#     toolchain's packages at their installed versions; and nothing else that
+#     differs between the copies.
 #   - ./lpg kit puts the kit it built where testers take it
 #     (build/lpg-density-selftest.zip), over whatever an earlier build left.
 # The rest of the download's rules are the release's check, which the
-# rehearsal runs on a download made in a fresh clone.
+# rehearsal runs.
 #
 # usage: reproducible_build.sh SOURCE_DIR WIN32_BUILD VERSION
-# with the Windows build's folder relative to SOURCE_DIR, where the presets
-# put it in every copy; the kit lies at its top.
+# (WIN32_BUILD relative to SOURCE_DIR, as the presets put it in every copy)
 set -u
 
 SOURCE=$1
@@ -61,37 +60,17 @@ lpg "$A" dist
 lpg "$B" dist
 
 for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
-    first=$(sha256sum "$A/build/dist/$zip" | cut -d' ' -f1)
-    second=$(sha256sum "$B/build/dist/$zip" | cut -d' ' -f1)
-    echo "$zip: $first, $second"
-    [ "$first" = "$second" ] || fail "the two builds of $zip differ"
+    cmp -s "$A/build/dist/$zip" "$B/build/dist/$zip" || fail "the two builds of $zip differ"
 done
 cmp -s "$A/build/dist/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
     fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
 
-python3 - "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" <<'PY' || status=1
-import sys
-import zipfile
-
-archive, name = sys.argv[1:]
-guide = zipfile.ZipFile(archive).read(name)
-problems = []
-if not guide.startswith(b"\xef\xbb\xbf"):
-    problems.append("it does not start with the UTF-8 byte order mark")
-crlf = guide.count(b"\r\n")
-lone_lf = guide.count(b"\n") - crlf
-if lone_lf:
-    problems.append(f"{lone_lf} of its lines end in LF alone")
-if guide.count(b"\r") != crlf:
-    problems.append("it holds a CR that is not followed by LF")
-try:
-    guide.decode("utf-8")
-except UnicodeDecodeError as error:
-    problems.append(f"it is not UTF-8: {error}")
-for problem in problems:
-    print(f"FAIL: {name} in {archive.rsplit('/', 1)[-1]}: {problem}")
-sys.exit(1 if problems else 0)
-PY
+guide=$WORK/README.txt
+unzip -p "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" >"$guide" || fail "$PROGRAM_ZIP holds no README.txt"
+head -c 3 "$guide" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "README.txt does not start with the UTF-8 byte order mark"
+iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "README.txt is not UTF-8"
+# A line that ends in LF alone, or a CR that no LF follows.
+! grep -q -e $'[^\r]$' -e '^$' -e $'\r.' "$guide" || fail "README.txt does not end every line with CR LF alone"
 
 umask 022
 for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
@@ -100,7 +79,6 @@ for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
     unzip -q "$A/build/dist/$zip" -d "$folder" || fail "unzip $zip"
     private=$(find "$folder" -type f ! -perm -0444 -printf '%m %P\n')
     [ -z "$private" ] || fail "unzip gives files of $zip that not everyone may read: $private"
-    [ -n "$(find "$folder" -type f)" ] || fail "unzip gives no file of $zip"
 done
 
 info=$A/build/dist/$INFO

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The release job's publishing, with a stand-in for gh on PATH that answers
-# as GitHub would for each state of the tag's release and writes down every
-# call: none is created; a published one with these files is left alone,
-# with other files fails; a draft, as a cancelled run leaves it, is no
-# release: it is deleted and the release made anew; a question gh could not
-# answer publishes nothing. The release is marked latest only when its tag is
-# the highest version, compared number by number, among the repository's.
+# The release job's publishing where the rehearsal, which publishes with
+# no release yet, over a draft and again with the same files, does not reach:
+# with a stand-in for gh on PATH that answers as GitHub would and writes down
+# every call, a release published with other files is never replaced; a
+# question gh could not answer publishes nothing; and the release is marked
+# latest only when its tag is the highest version, compared number by
+# number, among the repository's.
 #
 # usage: publish_test.sh
 set -u
@@ -19,11 +19,10 @@ mkdir -p "$work/bin" "$work/dist"
 printf 'kit\n' >"$work/dist/lpg-density-selftest-1.10.10.zip"
 (cd "$work/dist" && sha256sum -- * >SHA256SUMS)
 printf 'notes\n' >"$work/notes.md"
-export GITHUB_REPOSITORY=owner/lpg-density PATH="$work/bin:$PATH" GH_LOG=$work/calls GH_FIXTURES=$work
+export GITHUB_REPOSITORY=owner/lpg-density PATH="$work/bin:$PATH" GH_LOG=$work/calls
 
-# The stand-in: GH_STATE is the release's state (published, draft, none,
-# unreachable), $GH_FIXTURES/published the SHA256SUMS it holds, GH_TAGS the
-# repository's tags.
+# The stand-in: GH_STATE is the release's state (published with other files,
+# none, unreachable), GH_TAGS the repository's tags.
 cat >"$work/bin/gh" <<'SH'
 #!/usr/bin/env bash
 echo "gh $*" >>"$GH_LOG"
@@ -31,52 +30,46 @@ case "$1 $2" in
 "release view")
     case $GH_STATE in
     published) echo false ;;
-    draft) echo true ;;
     none) echo "release not found" >&2; exit 1 ;;
     *) echo "HTTP 502: Bad Gateway" >&2; exit 1 ;;
     esac
     ;;
 "release download")
     while [ $# -gt 0 ] && [ "$1" != --output ]; do shift; done
-    cp "$GH_FIXTURES/published" "$2"
+    echo other >"$2"
     ;;
 "api "*) printf 'refs/tags/%s\n' $GH_TAGS ;;
-"release create" | "release delete") ;;
+"release create") ;;
 *) echo "the stand-in for gh knows no $1 $2" >&2; exit 1 ;;
 esac
 SH
 chmod +x "$work/bin/gh"
 
 status=0
-# state | what is published | exit code | what it says | the calls that change
-# the repository, one a line ("\n") | the repository's tags, when not
-# v1.2.3 v1.10.9 (below v1.10.10 by number, above it as text)
+# state | exit code | what it says | the call that changes the repository |
+# the repository's tags
 create="gh release create v1.10.10 $work/dist/SHA256SUMS $work/dist/lpg-density-selftest-1.10.10.zip --repo owner/lpg-density --verify-tag --latest=true --title lpg-density 1.10.10 --notes-file $work/notes.md"
 not_latest=${create/--latest=true/--latest=false}
 cases=(
-    "none|same|0|published v1.10.10 (latest: true)|$create"
-    # A fix of an older line; a pre-release or another name is no version.
-    "none|same|0|published v1.10.10 (latest: false)|$not_latest|v1.2.3 v1.11.0"
-    "none|same|0|published v1.10.10 (latest: false)|$not_latest|v1.9.0 v2.0.0"
-    "none|same|0|published v1.10.10 (latest: true)|$create|v1.9.0 v2.0.0-rc1 nightly"
-    "published|same|0|already published, with these very files: nothing to do|"
-    "published|other|1|already published, with other files than these|"
-    "draft|same|0|published v1.10.10 (latest: true)|gh release delete v1.10.10 --repo owner/lpg-density --yes\n$create"
-    "unreachable|same|1|could not ask for the release v1.10.10: HTTP 502|"
+    # A fix of an older line; a pre-release or another name is no version;
+    # v1.9.0 is above v1.10.10 as text, below it by number.
+    "none|0|published v1.10.10 (latest: false)|$not_latest|v1.2.3 v1.11.0"
+    "none|0|published v1.10.10 (latest: false)|$not_latest|v1.9.0 v2.0.0"
+    "none|0|published v1.10.10 (latest: true)|$create|v1.9.0 v2.0.0-rc1 nightly"
+    "published|1|already published, with other files than these|"
+    "unreachable|1|could not ask for the release v1.10.10: HTTP 502|"
 )
 for case in "${cases[@]}"; do
-    IFS='|' read -r state published code text changes tags <<<"$case"
-    export GH_TAGS=${tags:-v1.2.3 v1.10.9}
-    if [ "$published" = same ]; then cp "$work/dist/SHA256SUMS" "$work/published"; else echo other >"$work/published"; fi
+    IFS='|' read -r state code text changes tags <<<"$case"
+    export GH_TAGS=$tags
     : >"$GH_LOG"
     output=$(GH_STATE=$state bash "$PUBLISH" v1.10.10 "$work/dist" "$work/notes.md" 2>&1)
     got=$?
     made=$(grep -E '^gh release (create|delete|edit|upload)' "$GH_LOG")
-    printf -v changes '%b' "$changes"
     if [ "$got" = "$code" ] && [[ $output == *"$text"* ]] && [ "$made" = "$changes" ]; then
-        echo "ok: publishing with the release $state ($published files): exit code $got, ${output##*$'\n'}"
+        echo "ok: publishing with the release $state: exit code $got, ${output##*$'\n'}"
     else
-        echo "FAIL: publishing with the release $state ($published files): exit code $got, expected $code and \"$text\"; it said:"
+        echo "FAIL: publishing with the release $state: exit code $got, expected $code and \"$text\"; it said:"
         echo "${output:-nothing}" | sed 's/^/    /'
         echo "  and it changed, where ${changes:-nothing} was expected:"
         echo "${made:-nothing}" | sed 's/^/    /'

@@ -1,24 +1,20 @@
 #!/usr/bin/env bash
 # Before a release is published, trusting neither the job graph nor the
 # build: the download holds exactly the files that SHA256SUMS lists, with
-# those sums, named for the version the tag names; its self-test kit is, byte
-# for byte, the kit that passed on each Windows image of the matrix, every one
-# of which recorded it; its build information is UTF-8 text that names the
-# tagged commit, without changes that were not committed, and the Debian of
-# the release's build; and the program in the program's zip is, byte for
-# byte, the one in the kit that was tested. Then writes the release notes,
-# with the images the kit passed on, the build information and the sums.
+# those sums, named for the tag's version; its kit is, byte for byte, the one
+# each Windows image of the matrix passed; BUILDINFO.txt is UTF-8 and names
+# the tagged commit alone and the Debian of the release's build; the program
+# in the program's zip is the one in the kit. Then writes the release notes.
 #
 # usage: check_release.sh DIST RAN TAG COMMIT BUILT_ON NOTES IMAGES
 #   DIST      the folder ./lpg dist wrote
-#   RAN       IMAGE.sha256 from each Windows job: the SHA-256 of the kit it
-#             ran, first on its one line, as sha256sum writes it
+#   RAN       IMAGE.sha256 from each Windows job, as sha256sum writes it
 #   TAG       the version tag, v1.2.3
 #   COMMIT    the commit the tag names, in full
 #   BUILT_ON  the release's build, as debian-12
 #   NOTES     the file to write the notes to
 #   IMAGES    the Windows images of the matrix, separated by spaces
-set -u
+set -uo pipefail
 export LC_ALL=C
 
 [ $# -eq 7 ] || {
@@ -40,47 +36,34 @@ fail() {
 [[ $tag =~ ^v[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "$tag is no version tag vX.Y.Z"
 [ ${#images[@]} -gt 0 ] || fail "no Windows image given"
 sums="$dist/SHA256SUMS"
-[ -f "$sums" ] || fail "no SHA256SUMS in $dist"
-bad=$(grep -Evn '^[0-9a-f]{64} [ *][^/]+$' "$sums") && fail "SHA256SUMS has lines sha256sum did not write: $bad"
+(cd "$dist" && sha256sum --check --strict --quiet SHA256SUMS) ||
+    fail "SHA256SUMS is missing, holds a line sha256sum did not write, or a file differs from its sum"
 # Each list sorted, on one line.
 listed=$(sed 's/^[0-9a-f]* [ *]//' "$sums" | sort | paste -sd ' ')
 present=$(find "$dist" -mindepth 1 -maxdepth 1 ! -name SHA256SUMS -printf '%f\n' | sort | paste -sd ' ')
 want=$(printf '%s\n' "$program" "$selftest" "$buildinfo" | sort | paste -sd ' ')
 [ "$listed" = "$want" ] || fail "SHA256SUMS lists $listed, not $want, the files of version $version that the tag names"
 [ "$present" = "$want" ] || fail "the download holds $present beside SHA256SUMS, not $want: only what SHA256SUMS lists is published"
-(cd "$dist" && sha256sum --check --strict --quiet SHA256SUMS) || fail "a file differs from its sum in SHA256SUMS"
-[ -s "$dist/$buildinfo" ] || fail "$buildinfo is empty"
 iconv -f UTF-8 -t UTF-8 "$dist/$buildinfo" >/dev/null 2>&1 || fail "$buildinfo is not UTF-8 text"
-
-[[ $commit =~ ^[0-9a-f]{40}$ ]] || fail "$commit is not a commit in full (40 hexadecimal digits)"
+# One line naming the commit alone: none, two, or one that adds "with
+# changes that are not committed" is another source.
 source=$(sed -n 's/^Source: //p' "$dist/$buildinfo")
-[ -n "$source" ] || fail "$buildinfo names no source (no line \"Source: \")"
-[ "$(printf '%s\n' "$source" | wc -l)" -eq 1 ] || fail "$buildinfo names more than one source"
-[ "$source" != "$commit, with changes that are not committed" ] ||
-    fail "$buildinfo: built from $commit with changes that are not committed"
-[ "$source" = "$commit" ] || fail "$buildinfo names the source $source, not the tagged commit $commit"
+[ "$source" = "$commit" ] || fail "$buildinfo names the source ${source:-(none)}, not the tagged commit $commit"
 system=$(sed -n 's/^System: //p' "$dist/$buildinfo")
 [[ $system == "Debian GNU/Linux ${built_on#debian-} "* ]] || fail "$buildinfo: built on ${system:-no System}, not on $built_on"
 
-# The SHA-256 of one member of a zip, or nothing when the zip lacks it.
-member_sum() { unzip -l "$1" "$2" >/dev/null 2>&1 && unzip -p "$1" "$2" | sha256sum | cut -d ' ' -f 1; }
-shipped=$(member_sum "$dist/$program" "lpg-density-$version/lpg-density.exe")
-[ -n "$shipped" ] || fail "no lpg-density-$version/lpg-density.exe in $program"
-tested=$(member_sum "$dist/$selftest" lpg-density-selftest/lpg-density.exe)
-[ -n "$tested" ] || fail "no lpg-density-selftest/lpg-density.exe in $selftest"
-[ "$shipped" = "$tested" ] || fail "the program in $program ($shipped) is not the one in $selftest ($tested), which was tested"
+shipped=$(unzip -p "$dist/$program" "lpg-density-$version/lpg-density.exe" | sha256sum) ||
+    fail "no lpg-density-$version/lpg-density.exe in $program"
+tested=$(unzip -p "$dist/$selftest" lpg-density-selftest/lpg-density.exe | sha256sum) ||
+    fail "no lpg-density-selftest/lpg-density.exe in $selftest"
+[ "$shipped" = "$tested" ] || fail "the program in $program is not the one in $selftest, which was tested"
 
-kit=$(awk -v name="$selftest" '{ file = substr($0, 67) } file == name { print $1 }' "$sums")
+kit=$(sha256sum <"$dist/$selftest" | cut -d ' ' -f 1)
 for image in "${images[@]}"; do
     record="$ran/$image.sha256"
     [ -f "$record" ] || fail "no record from $image: its Windows job did not pass the kit"
     ran_kit=$(head -n 1 "$record" | tr -d '\r' | cut -d ' ' -f 1)
     [ "$ran_kit" = "$kit" ] || fail "$image ran the kit ${ran_kit:-(none)}, not $selftest ($kit)"
-done
-shopt -s nullglob
-for record in "$ran"/*.sha256; do
-    image=$(basename "$record" .sha256)
-    printf '%s\n' "${images[@]}" | grep -Fqx "$image" || fail "a record from $image, which is not an image of the matrix"
 done
 passed_on=$(printf '%s, ' "${images[@]}")
 

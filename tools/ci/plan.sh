@@ -1,13 +1,11 @@
 #!/usr/bin/env bash
 # The workflow's first job: what the other jobs run on, each written once,
-# given to them as the job's outputs.
-#   debian12, debian13  the container of the job debian-12, debian-13: the
-#            FROM line of .github/containers/debian-N.Dockerfile, pinned by
-#            its digest. Dependabot does not read a workflow's container:,
-#            but keeps a Dockerfile's FROM current.
-#   windows  the Windows job's images, as a JSON list: those whose facts
-#            tools/ci/windows/facts.py knows, but for an image that GitHub
-#            hosts for public repositories only, in a private one.
+# as the job's outputs. debian12, debian13: the FROM line of
+# .github/containers/debian-N.Dockerfile, pinned by its digest, where
+# Dependabot keeps it current (it does not read a workflow's container:).
+# windows: the images whose facts tools/ci/windows/kit.py knows, as a JSON
+# list, without those GitHub hosts for public repositories only in a
+# private one.
 #
 # usage: plan.sh PRIVATE   (github.event.repository.private: true or false)
 set -euo pipefail
@@ -22,7 +20,7 @@ for file in .github/containers/debian-*.Dockerfile; do
     }
     echo "${debian/-/}=$image"
 done | tee -a "$GITHUB_OUTPUT"
-windows=$(python3 tools/ci/windows/facts.py --images "${1:-}") || {
+windows=$(python3 tools/ci/windows/kit.py images "${1:-}") || {
     echo "::error::$windows"
     exit 1
 }

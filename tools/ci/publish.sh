@@ -20,15 +20,14 @@ repo=${GITHUB_REPOSITORY:?GITHUB_REPOSITORY names the repository}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# "true" for a draft, "false" for a published release, nothing for none;
-# any other answer of gh is no answer.
-if draft=$(gh release view "$tag" --repo "$repo" --json isDraft --jq .isDraft 2>"$work/error"); then
-    :
-elif grep -q 'release not found' "$work/error"; then
+# "true" for a draft, "false" for a published release, nothing for none; on
+# any other answer gh release create fails, as the release exists.
+if ! draft=$(gh release view "$tag" --repo "$repo" --json isDraft --jq .isDraft 2>"$work/error"); then
+    grep -q 'release not found' "$work/error" || {
+        echo "::error::could not ask for the release $tag: $(cat "$work/error")"
+        exit 1
+    }
     draft=
-else
-    echo "::error::could not ask for the release $tag: $(cat "$work/error")"
-    exit 1
 fi
 
 case $draft in
@@ -44,11 +43,6 @@ false)
 true)
     echo "::warning::$tag has a draft, left by a run that did not finish: deleted, and the release made anew"
     gh release delete "$tag" --repo "$repo" --yes || exit 1
-    ;;
-"") ;;
-*)
-    echo "::error::gh says the release $tag is a draft: \"$draft\", neither true nor false"
-    exit 1
     ;;
 esac
 

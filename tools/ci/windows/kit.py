@@ -1,16 +1,32 @@
-"""What the Windows job's scripts share: how the kit is started, and how
-result.txt and the job's files are read and written.
+"""The Windows job's steps on the self-test kit Debian 12 built, one word a
+step (the workflow calls each in one line):
 
-On Windows the kit is started with cmd, as a tester starts it; anywhere else
-the rehearsal runs these scripts, and Wine's cmd stands in for it.
+  kit.py unpack ZIP IMAGE      unpacks it into a path with a space and Cyrillic
+                               letters, as on a tester's desktop; records the
+                               zip's SHA-256 as RUNNER_TEMP/ran/IMAGE.sha256
+                               and gives KIT and RECORD through GITHUB_ENV
+  kit.py run KIT IMAGE         runs it as from a prompt; exits with its code
+  kit.py facts KIT IMAGE       what only real Windows shows, from result.txt
+  kit.py without-dll KIT       a program whose DLL is missing ends at once
+  kit.py ui-language KIT LANG  the UI language apart from the formats LANG
+  kit.py images PRIVATE        the images as a JSON list (PRIVATE: true in a
+                               private repository), for the workflow's plan
+
+Off Windows the rehearsal runs these steps, and Wine's cmd stands in for the
+cmd a tester starts the kit with.
 """
 
+import hashlib
+import json
 import os
+import re
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
+import zipfile
 
 # The runner's console is no UTF-8 one on Windows, and a path of the kit has
 # Cyrillic letters: printed as they are, they would end the script.
@@ -20,6 +36,20 @@ sys.stderr.reconfigure(encoding="utf-8", errors="backslashreplace")
 # The line of the runner for a program that passed, as it writes it (notes
 # such as ", 1 skipped" may follow).
 PASSED = "==== {} passed"
+# Each image's architecture line, what it says of Wine, whether the error
+# mode's case runs there, and whether GitHub hosts it for a private
+# repository too. Off Windows the facts are Wine's whatever the image: its
+# 32-bit prefix is a 32-bit Windows, and the error mode's case skips itself,
+# since Wine does not pass the error mode on.
+VERSION = r"Windows: [0-9]+\.[0-9]+\.[0-9]+( [^()]+)? "
+IMAGES = {
+    "windows-2022": (VERSION + r"\(x64, WOW64\)", "Wine: no", "ran", True),
+    "windows-2025": (VERSION + r"\(x64, WOW64\)", "Wine: no", "ran", True),
+    # A 32-bit x86 program on ARM64 runs under emulation.
+    "windows-11-arm": (VERSION + r"\(ARM64, WOW64 emulation\)", "Wine: no", "ran", False),
+}
+WINE = (VERSION + r"\(x86, native\)", r"Wine: [0-9]+\.[0-9]+.*", "skipped")
+ERROR_MODE_CASE = "SKIPPED process_test.exe: StartedByTheKit."
 
 
 def fail(message):
@@ -32,19 +62,16 @@ def copy_of_kit(kit):
     runs it apart from the main run, without that run's result.txt, which
     must never be taken for the check's own."""
     folder = os.path.join(tempfile.mkdtemp(dir=os.environ.get("RUNNER_TEMP")), "kit")
-    shutil.copytree(kit, folder)
-    stale = os.path.join(folder, "result.txt")
-    if os.path.exists(stale):
-        os.remove(stale)
+    shutil.copytree(kit, folder, ignore=shutil.ignore_patterns("result.txt"))
     return folder
 
 
 def run_kit(folder, programs, timeout, deadline=None):
-    """Runs run-tests.cmd in folder with input from nul, as from a prompt:
-    returns its exit code, or fails when it does not end within timeout
-    seconds, once the whole tree of processes it started is ended: cmd, the
-    runner and its test programs, which would otherwise go on into the later
-    steps."""
+    """Runs run-tests.cmd in folder with input from nul, so that it never
+    waits for a key: returns its exit code, or fails when it does not end
+    within timeout seconds, below the step's limit, once the whole tree of
+    processes it started is ended: cmd, the runner and its test programs,
+    which would otherwise go on into the later steps."""
     environment = dict(os.environ)
     if deadline:
         environment["LPG_TEST_DEADLINE"] = str(deadline)
@@ -74,16 +101,171 @@ def result_lines(folder):
         return result.read().splitlines()
 
 
-def show_tail(lines, count=10):
-    for line in (lines or [])[-count:]:
-        print("  | " + line)
+def expect(code, lines, want_code, want_line, shown):
+    """Fails, with the lines of result.txt that shown picks, unless the kit's
+    run in a copy exited with want_code and wrote want_line."""
+    if code != want_code or lines is None or want_line not in lines:
+        print("FAIL: exit code {}, expected {} and the line: {}".format(code, want_code, want_line))
+        for line in (lines or [])[shown]:
+            print("  | " + line)
+        sys.exit(1)
 
 
 def append(variable, text):
     """Appends text to the file that the job's variable names (GITHUB_ENV,
     GITHUB_STEP_SUMMARY)."""
-    path = os.environ.get(variable)
-    if not path:
-        fail(variable + " is not set: this runs as a step of the Windows job")
-    with open(path, "a", encoding="utf-8", newline="\n") as out:
+    with open(os.environ[variable], "a", encoding="utf-8", newline="\n") as out:
         out.write(text)
+
+
+def unpack(archive, image):
+    temp = os.environ["RUNNER_TEMP"]
+    with open(archive, "rb") as data:
+        digest = hashlib.sha256(data.read()).hexdigest()
+    os.makedirs(os.path.join(temp, "ran"), exist_ok=True)
+    record = os.path.join(temp, "ran", image + ".sha256")
+    with open(record, "w", encoding="ascii", newline="\n") as out:
+        out.write(digest + "  lpg-density-selftest.zip\n")
+    folder = os.path.join(temp, "самопроверка lpg")
+    with zipfile.ZipFile(archive) as kit:
+        kit.extractall(folder)
+    unpacked = os.path.join(folder, "lpg-density-selftest")
+    if not os.path.isfile(os.path.join(unpacked, "run-tests.cmd")):
+        fail("the zip holds no lpg-density-selftest\\run-tests.cmd")
+    append("GITHUB_ENV", "RECORD={}\nKIT={}\n".format(record, unpacked))
+    print("ok: the kit {} unpacked into {}".format(digest, unpacked))
+
+
+def run(folder, image):
+    """Whether the kit passed or not, the end of result.txt goes on the job's
+    page, under the image's name."""
+    try:
+        code = run_kit(folder, [], timeout=40 * 60)
+    finally:
+        lines = result_lines(folder)
+        text = "### Self-test kit on {}\n".format(image)
+        if lines is None:
+            text += "No result.txt was written.\n"
+        else:
+            text += "```\n" + "".join(line + "\n" for line in lines[-40:]) + "```\n"
+        append("GITHUB_STEP_SUMMARY", text)
+    print("run-tests.cmd: exit code {}".format(code))
+    sys.exit(code)
+
+
+def facts(folder, image):
+    """The processor and how a 32-bit program runs on it, no Wine, and the
+    error mode passed on, which the process test's case shows by passing,
+    where without it the case skips itself."""
+    if image not in IMAGES:
+        fail("{} is none of the images {}".format(image, ", ".join(IMAGES)))
+    architecture, wine, error_mode = IMAGES[image][:3] if os.name == "nt" else WINE
+    lines = result_lines(folder)
+    if lines is None:
+        fail("no result.txt in " + folder)
+    faults = []
+    first = lines[0] if lines else ""
+    if not re.fullmatch(architecture, first):
+        faults.append("the first line of result.txt is '{}', not one that matches '{}'".format(first, architecture))
+    wine_lines = [line for line in lines if re.fullmatch(wine, line)]
+    if not wine_lines:
+        faults.append("result.txt has no line that matches '{}'".format(wine))
+    passed = PASSED.format("process_test.exe")
+    if not any(line == passed or re.match(re.escape(passed) + "[,;]", line) for line in lines):
+        faults.append("result.txt has no line '{}': the error mode's case did not run".format(passed))
+    skipped = [line for line in lines if line.startswith(ERROR_MODE_CASE)]
+    if error_mode == "ran" and skipped:
+        faults.append("the error mode's case skipped itself: " + "; ".join(skipped))
+    if error_mode == "skipped" and not skipped:
+        faults.append("the error mode's case did not skip itself, as it does under Wine")
+    if faults:
+        fail("\nFAIL: ".join(faults))
+    print("ok: {}: {}, {}, and the process test passed with its error mode's case {}".format(
+        image, first, wine_lines[0], error_mode))
+
+
+def without_dll(kit):
+    """With the runner's error mode the loader ends a program whose DLL is
+    missing at once with its reason; without it, the loader's box would wait
+    for a click until the deadline. A copy of a kit program with the name of
+    a DLL it imports changed, in a copy of the kit: the kit's failure is this
+    check's success."""
+    folder = copy_of_kit(kit)
+    # The words for the kit's fault are the runner's (KIT_FAULT), read from it
+    # as built: its text in UTF-16, the one string with "a fault of the kit".
+    with open(os.path.join(folder, "kit_runner.exe"), "rb") as runner:
+        words = re.findall(r"[ -~]*a fault of the kit[ -~]*", runner.read().decode("utf-16-le", "replace"))
+    if len(words) != 1:
+        fail("kit_runner.exe holds {} texts with \"a fault of the kit\"".format(len(words)))
+    with open(os.path.join(folder, "model_test.exe"), "rb") as program:
+        image = program.read()
+    # The same length, so that nothing else of the file moves.
+    broken = image.replace(b"msvcrt.dll", b"lpgnon.dll")
+    if broken == image:
+        fail("model_test.exe names no msvcrt.dll")
+    with open(os.path.join(folder, "without-its-dll.exe"), "wb") as program:
+        program.write(broken)
+    # The deadline well above the time it takes, so that a box that waits for
+    # a click shows as "timed out", not as a slow start.
+    start = time.monotonic()
+    code = run_kit(folder, ["without-its-dll.exe"], timeout=300, deadline=120)
+    expect(code, result_lines(folder), 1, "FAILED  without-its-dll.exe: " + words[0] +
+           ": exit code 0xC0000135 (a DLL was not found)", slice(-10, None))
+    print("ok: ended at once ({:.0f} s) with its reason".format(time.monotonic() - start))
+
+
+def languages():
+    """The formats' language and the UI language, as a program started now
+    sees them, in the words the kit uses."""
+    import ctypes
+
+    kernel32 = ctypes.windll.kernel32
+    size = 85  # LOCALE_NAME_MAX_LENGTH
+    formats = ctypes.create_unicode_buffer(size)
+    if not kernel32.GetUserDefaultLocaleName(formats, size):
+        fail("GetUserDefaultLocaleName failed")
+    ui = ctypes.create_unicode_buffer(size)
+    if not kernel32.LCIDToLocaleName(kernel32.GetUserDefaultUILanguage(), ui, size, 0):
+        fail("LCIDToLocaleName failed")
+    return formats.value, ui.value
+
+
+def wine_language():
+    """The UI language under Wine, which follows the locale's messages: en-US
+    for C or POSIX."""
+    for variable in ("LC_ALL", "LC_MESSAGES", "LANG"):
+        name = os.environ.get(variable, "").split(".")[0]
+        if name:
+            return "en-US" if name in ("C", "POSIX") else name.replace("_", "-")
+    return "en-US"
+
+
+def ui_language(kit, want_formats):
+    """The UI language is Windows' own, not the formats' that a tester sets
+    apart from it: with the formats set to want_formats (Set-Culture, a step
+    before) the kit still reports the image's UI language. Off Windows,
+    want_formats stands for what Windows would answer, and the UI language
+    is Wine's: that of the locale's messages."""
+    formats, language = languages() if os.name == "nt" else (want_formats, wine_language())
+    if formats != want_formats:
+        fail("a new process sees the formats of '{}', not {}".format(formats, want_formats))
+    if formats == language:
+        fail("the formats and the UI language are both {}: nothing tells one from the other".format(language))
+    folder = copy_of_kit(kit)
+    code = run_kit(folder, ["model_test.exe"], timeout=300)
+    expect(code, result_lines(folder), 0, "UI language: " + language, slice(8))
+    print("ok: with the formats {} the UI language reads {}".format(formats, language))
+
+
+def images(private):
+    if private not in ("true", "false"):
+        fail("images takes true or false, not " + private)
+    print(json.dumps([image for image, facts in IMAGES.items() if facts[3] or private == "false"]))
+
+
+STEPS = {"unpack": (unpack, 2), "run": (run, 2), "facts": (facts, 2), "without-dll": (without_dll, 1),
+         "ui-language": (ui_language, 2), "images": (images, 1)}
+step, count = STEPS.get(sys.argv[1] if len(sys.argv) > 1 else "", (None, None))
+if len(sys.argv) - 2 != count:
+    fail("usage:\n" + __doc__.split("\n\n")[1])
+step(*sys.argv[2:])
