@@ -325,8 +325,7 @@ TEST_F(MainDialog, FocusChangesMoveOnlyTheButaneSlider) {
 // through the window, against the host's doubles rather than this build's.
 // The button's notification is sent as the button sends it on a click: the
 // press that BM_CLICK plays takes the mouse each time, which under Wine
-// alone costs seconds over the 8181 cells; CalculationShowsTheTruncatedDensity
-// clicks.
+// alone costs seconds over the 8181 cells; the other tests click it.
 TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
     int differing = 0;
     testing::Message firstCells;
