@@ -15,18 +15,13 @@ FAILED=0
 . "$(dirname "$0")/../../tools/calculator.sh"
 STATE=$WORK/state
 
-# The controls' ids as the program's own header defines them; Calculate's is
-# the platform's IDOK, which no header of ours holds.
+# The controls' ids as the program's own header defines them (set -u ends the
+# session at the first one it lacks); Calculate's is the platform's IDOK,
+# which no header of ours holds.
 IDOK=1
 while read -r name value; do
     printf -v "$name" '%s' "$value"
 done < <(sed -n 's/^#define \(IDC_[A-Z_]*\) \([0-9][0-9]*\)$/\1 \2/p' "$IDS")
-for name in IDC_TEMPERATURE IDC_BUTANE IDC_TEMPERATURE_SLIDER IDC_BUTANE_SLIDER; do
-    [ -n "${!name:-}" ] || {
-        echo "FAIL: $IDS defines no $name"
-        exit 1
-    }
-done
 
 read_state() { inspect state >"$STATE"; }
 value() { grep -m1 "^$1=" "$STATE" | cut -d= -f2-; }
@@ -39,21 +34,9 @@ fail() {
 }
 
 # The window answers input a moment after the X server delivers it: poll,
-# with a deadline.
-expect() {
-    local what=$1 key=$2 want=$3 i
-    for i in $(seq 60); do
-        read_state
-        [ "$(value "$key")" = "$want" ] && { pass; return; }
-        sleep 0.1
-    done
-    fail "$what: $key is '$(value "$key")', expected '$want'"
-}
-
-# Polls until a shell condition on the state holds; prints nothing.
+# with a deadline, until a shell condition on the state holds.
 wait_for() {
-    local i
-    for i in $(seq 60); do
+    for _ in $(seq 60); do
         read_state
         eval "$1" && return 0
         sleep 0.1
@@ -61,19 +44,20 @@ wait_for() {
     return 1
 }
 
-click_at() { xdotool mousemove "$1" "$2" click 1; }
+expect() {
+    local what=$1 key=$2 want=$3
+    # shellcheck disable=SC2016 # wait_for evaluates it, with these locals
+    wait_for '[ "$(value "$key")" = "$want" ]' && { pass; return; }
+    fail "$what: $key is '$(value "$key")', expected '$want'"
+}
+
+# A click on a control by its id, or on the caption's close box.
 click() {
     local x y
     read -r x y < <(inspect where "$1")
-    click_at "$x" "$y"
+    xdotool mousemove "$x" "$y" click 1
 }
-type_text() {
-    local ch
-    for ((i = 0; i < ${#1}; i++)); do
-        ch=${1:i:1}
-        xdotool type -- "$ch"
-    done
-}
+type_text() { xdotool type --delay 100 -- "$1"; }
 clear_box() {
     click "$1"
     xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace BackSpace
@@ -87,8 +71,8 @@ start_program() {
 
 # Waits for the program to end and checks its exit code.
 expect_exit() {
-    local what=$1 i code
-    for i in $(seq 100); do
+    local what=$1 code
+    for _ in $(seq 100); do
         kill -0 "$LAUNCHER" 2>/dev/null || break
         sleep 0.1
     done
@@ -196,8 +180,7 @@ expect_exit "Alt+F4"
 
 echo "-- the close box closes"
 start_program
-read -r close_x close_y < <(inspect where close)
-click_at "$close_x" "$close_y"
+click close
 expect_exit "close box"
 
 echo "$PASSED passed, $FAILED failed"

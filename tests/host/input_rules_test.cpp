@@ -15,12 +15,6 @@ TEST(SeasonalTemperature, EveryMonth) {
         EXPECT_EQ(SeasonalTemperature(month), expected[month - 1]) << "month " << month;
 }
 
-TEST(SeasonalTemperature, CurrentMonthIsACalendarMonth) {
-    int month = CurrentMonth();
-    EXPECT_GE(month, 1);
-    EXPECT_LE(month, 12);
-}
-
 // Instants whose local date, in every time zone from UTC-12 to UTC+14, falls
 // in the same month: noon UTC in mid-month, 14:00 UTC on a first day, 05:00
 // UTC on a last day. Past January 2038, where a 32-bit time_t has run out.

@@ -17,13 +17,8 @@ import sys
 import unittest
 import xml.etree.ElementTree as ElementTree
 
-try:
-    import pefile
-except ImportError:
-    sys.exit(f"{sys.executable} has no pefile: Debian's package python3-pefile gives it to /usr/bin/python3")
+import pefile
 
-if len(sys.argv) < 6:
-    sys.exit(__doc__.splitlines()[-1])
 CALCULATOR, PROJECT_VERSION, KIT_PROGRAMS, IMPORTS_LIST, ICON = sys.argv[1:6]
 
 # Style bits, as the platform defines them.
@@ -135,14 +130,11 @@ WINDOWS_VERSIONS = ["2000", "XP", "XPSP1", "XPSP2", "XPSP3", "Vista", "7", "8", 
 
 
 def load(path):
-    """The program's headers, imports and resources, which is all these tests read."""
+    """The program as pefile reads it, headers, imports and resources."""
     try:
-        image = pefile.PE(path, fast_load=True)
+        return pefile.PE(path)
     except (OSError, pefile.PEFormatError) as error:
         raise AssertionError(f"{path}: {error}") from None
-    image.parse_data_directories(directories=[pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_IMPORT"],
-                                              pefile.DIRECTORY_ENTRY["IMAGE_DIRECTORY_ENTRY_RESOURCE"]])
-    return image
 
 
 def imports(image):

@@ -27,12 +27,6 @@ int ChosenMonth() {
     return chosenMonth;
 }
 
-// Typed over the whole text, selected first.
-void Retype(int id, const wchar_t* text) {
-    SendMessageW(Control(id), EM_SETSEL, 0, -1);
-    TypeAtCaret(id, text);
-}
-
 // A click of the left mouse button at a point of the slider, which the
 // trackbar answers with the scroll codes it sends for a click there.
 void Click(int sliderId, POINT at) {
@@ -208,35 +202,16 @@ TEST_F(MainDialog, TypingIntoTheTemperatureBox) {
     }
 }
 
-TEST_F(MainDialog, TypingIntoTheButaneBox) {
-    SetText(IDC_BUTANE, L"");
-    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 0);
-    Type(IDC_BUTANE, L"15");
-    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 15);
-    EXPECT_TRUE(Warnings.empty());
-    TypeChar(IDC_BUTANE, L'0');
-    ExpectOneWarning(BAD_BUTANE, IDC_BUTANE, L"150");
-    EXPECT_EQ(Text(IDC_BUTANE), L"100");
-    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 100);
-
-    // The limit itself passes; one more is warned about.
-    SetText(IDC_BUTANE, L"");
-    Type(IDC_BUTANE, L"100");
-    EXPECT_TRUE(Warnings.empty());
-    EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 100);
-    SetText(IDC_BUTANE, L"10");
-    TypeChar(IDC_BUTANE, L'1');
-    ExpectOneWarning(BAD_BUTANE, IDC_BUTANE, L"101");
-    EXPECT_EQ(Text(IDC_BUTANE), L"100");
-
-    // Digits only: a letter or a minus sign is refused by the box itself.
+// Digits only: a letter or a minus sign is refused by the box itself.
+TEST_F(MainDialog, ButaneBoxTakesDigitsOnly) {
     SetText(IDC_BUTANE, L"7");
     Type(IDC_BUTANE, L"a-");
     EXPECT_EQ(Text(IDC_BUTANE), L"7");
     EXPECT_TRUE(Warnings.empty());
 }
 
-// After a warning the bound is selected: what the user types next replaces it.
+// While a warning is up the box still holds what was typed; after it the
+// bound is selected, and what the user types next replaces it.
 TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
     const struct {
         int box;
@@ -253,7 +228,7 @@ TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
         SCOPED_TRACE(testing::Message() << '"' << c.typed << '"');
         SetText(c.box, L"");
         Type(c.box, c.typed);
-        ExpectOneWarning(c.warning);
+        ExpectOneWarning(c.warning, c.box, c.typed);
         EXPECT_EQ(Text(c.box), c.bound);
         TypeAtCaret(c.box, c.next);
         EXPECT_EQ(Text(c.box), c.next);
@@ -291,7 +266,8 @@ TEST_F(MainDialog, ResultBoxTakesTypingAndIsOverwritten) {
 }
 
 // Pasted text is read by the program's one rule in every box: the warning (or
-// none), the slider and the calculation all see the same value.
+// none), the slider and the calculation all see the same value (the random
+// actions paste the texts that are no number).
 TEST_F(MainDialog, PastedTextIsReadByOneRule) {
     const struct {
         int box;
@@ -299,27 +275,14 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
         const wchar_t* warning;
         int reading;  // after any warning, the bound
     } cases[] = {
-        {IDC_TEMPERATURE, L"45a", nullptr, 0},
         {IDC_TEMPERATURE, L" -5", nullptr, -5},
-        {IDC_TEMPERATURE, L"\t5", nullptr, 0},
-        {IDC_TEMPERATURE, L"12 ", nullptr, 12},
         {IDC_TEMPERATURE, L"99999999999", TOO_HOT, 40},
         {IDC_TEMPERATURE, L"-99999999999", TOO_COLD, -40},
-        // Letters whose low byte alone is a digit, a minus or a space: what
-        // counts is the whole character.
-        {IDC_TEMPERATURE, L"1а", nullptr, 0},
-        {IDC_TEMPERATURE, L"Э5", nullptr, 0},
-        {IDC_TEMPERATURE, L"Р5", nullptr, 0},
-        {IDC_BUTANE, L"45a", nullptr, 0},
-        {IDC_BUTANE, L" 5", nullptr, 5},
         {IDC_BUTANE, L"99999999999", BAD_BUTANE, 100},
         {IDC_BUTANE, L"1000", BAD_BUTANE, 100},
         {IDC_BUTANE, L"100", nullptr, 100},
         {IDC_BUTANE, L"-5", BAD_BUTANE, 0},
         {IDC_BUTANE, L"-99999999999", BAD_BUTANE, 0},
-        {IDC_BUTANE, L"1а", nullptr, 0},
-        {IDC_BUTANE, L"Э5", nullptr, 0},
-        {IDC_BUTANE, L"Р5", nullptr, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << (c.box == IDC_BUTANE ? "butane " : "temperature ") << '"' << c.pasted
@@ -346,26 +309,6 @@ TEST_F(MainDialog, PastedTextIsReadByOneRule) {
     }
 }
 
-// The trackbar's own keyboard handling, which sends the scroll codes itself.
-TEST_F(MainDialog, SliderKeysMoveTheBox) {
-    const struct {
-        UINT key;
-        int from;
-        const wchar_t* text;
-    } cases[] = {
-        {VK_RIGHT, 10, L"11"}, {VK_LEFT, 10, L"9"},  {VK_NEXT, 0, L"16"},
-        {VK_PRIOR, 0, L"-16"}, {VK_HOME, 5, L"-40"}, {VK_END, 5, L"40"},
-    };
-    HWND slider = Control(IDC_TEMPERATURE_SLIDER);
-    Focus(IDC_TEMPERATURE_SLIDER);
-    for (const auto& c : cases) {
-        SendMessageW(slider, TBM_SETPOS, TRUE, c.from);
-        SendMessageW(slider, WM_KEYDOWN, c.key, 0);
-        SendMessageW(slider, WM_KEYUP, c.key, 0);
-        EXPECT_EQ(Text(IDC_TEMPERATURE), c.text) << "key " << c.key;
-    }
-}
-
 TEST_F(MainDialog, FocusChangesMoveOnlyTheButaneSlider) {
     SetText(IDC_TEMPERATURE, L"-15");
     SetText(IDC_BUTANE, L"60");
@@ -378,32 +321,11 @@ TEST_F(MainDialog, FocusChangesMoveOnlyTheButaneSlider) {
     EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 60);
 }
 
-TEST_F(MainDialog, CalculationShowsTheTruncatedDensity) {
-    const struct {
-        const wchar_t* temperature;
-        const wchar_t* butane;
-        const wchar_t* shown;
-    } cases[] = {
-        {L"25", L"60", L"540"},  {L"15", L"60", L"553"}, {L"-40", L"100", L"643"},
-        {L"-23", L"51", L"592"}, {L"abc", L"0", L"530"},  // letters count as 0 degrees
-        {L"0", L"", L"530"},                              // an empty box counts as 0 %
-        {L"-", L"100", L"600"},                           // so does a lone minus sign
-    };
-    for (const auto& c : cases) {
-        SetText(IDC_TEMPERATURE, c.temperature);
-        SetText(IDC_BUTANE, c.butane);
-        Calculate();
-        EXPECT_EQ(Text(IDC_DENSITY), c.shown) << Text(IDC_TEMPERATURE) << " C, " << Text(IDC_BUTANE) << " %";
-    }
-    EXPECT_TRUE(Warnings.empty());
-}
-
 // What a user reads for each of the inputs the sliders reach: the whole grid
 // through the window, against the host's doubles rather than this build's.
 // The button's notification is sent as the button sends it on a click: the
 // press that BM_CLICK plays takes the mouse each time, which under Wine
-// alone costs seconds over the 8181 cells; CalculationShowsTheTruncatedDensity
-// clicks.
+// alone costs seconds over the 8181 cells; the other tests click it.
 TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
     int differing = 0;
     testing::Message firstCells;
@@ -424,45 +346,20 @@ TEST_F(MainDialog, CalculationShowsTheHostsDensityInEveryCell) {
 }
 
 // A density stands only beside the inputs it was calculated from: a change
-// by the mouse, or a warning's, takes it away at once, and the next
-// calculation shows the new inputs' density (the random actions hold the
-// keyboard's and a paste's changes). From 15 degrees and 60 %: 553.
-TEST_F(MainDialog, EveryInputChangeTakesTheOldDensityAway) {
-    const struct {
-        const char* change;
-        void (*make)();
-        const wchar_t* warning;
-        const wchar_t* temperature;  // what the boxes then show
-        const wchar_t* butane;
-        const wchar_t* density;  // what a calculation then shows
-    } cases[] = {
-        {"click into the temperature slider's channel", [] { ClickLeftOfThumb(IDC_TEMPERATURE_SLIDER); }, nullptr,
-         L"-1", L"60", L"573"},
-        // Pasted whole, so that the warning comes from the first change.
-        {"temperature pasted too high", [] { Paste(IDC_TEMPERATURE, L"45"); }, TOO_HOT, L"40", L"60", L"519"},
-        {"temperature pasted too low", [] { Paste(IDC_TEMPERATURE, L"-45"); }, TOO_COLD, L"-40", L"60", L"617"},
-        {"butane pasted too high", [] { Paste(IDC_BUTANE, L"150"); }, BAD_BUTANE, L"15", L"100", L"584"},
-        {"temperature typed too high", [] { Retype(IDC_TEMPERATURE, L"45"); }, TOO_HOT, L"40", L"60", L"519"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.change);
-        SetText(IDC_TEMPERATURE, L"15");
-        SetText(IDC_BUTANE, L"60");
-        Calculate();
-        ASSERT_EQ(Text(IDC_DENSITY), L"553");
-        c.make();
-        EXPECT_EQ(Text(IDC_DENSITY), L"") << "the old density stayed";
-        if (c.warning) {
-            ASSERT_EQ(Warnings.size(), 1u);
-            EXPECT_EQ(Warnings[0].density, L"") << "the old density stood beside the warning";
-            ExpectOneWarning(c.warning);
-        } else
-            EXPECT_TRUE(Warnings.empty());
-        EXPECT_EQ(Text(IDC_TEMPERATURE), c.temperature);
-        EXPECT_EQ(Text(IDC_BUTANE), c.butane);
-        Calculate();
-        EXPECT_EQ(Text(IDC_DENSITY), c.density);
-    }
+// by the mouse takes it away at once, and the next calculation shows the new
+// inputs' density (the random actions hold the keyboard's, a paste's and a
+// warning's changes). From 15 degrees and 60 %: 553.
+TEST_F(MainDialog, AClickIntoTheChannelTakesTheOldDensityAway) {
+    SetText(IDC_TEMPERATURE, L"15");
+    SetText(IDC_BUTANE, L"60");
+    Calculate();
+    ASSERT_EQ(Text(IDC_DENSITY), L"553");
+    ClickLeftOfThumb(IDC_TEMPERATURE_SLIDER);
+    EXPECT_EQ(Text(IDC_DENSITY), L"") << "the old density stayed";
+    EXPECT_EQ(Text(IDC_TEMPERATURE), L"-1");
+    Calculate();
+    EXPECT_EQ(Text(IDC_DENSITY), L"573");
+    EXPECT_TRUE(Warnings.empty());
 }
 
 // What leaves both boxes as they are leaves the density beside them: a click

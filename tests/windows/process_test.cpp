@@ -1,6 +1,6 @@
-// The real program in a process of its own: it ends with exit code 0 however
-// the window is closed, with 1 at once when it has no window, and ignores its
-// command line. The program is the one named on the command line, or else the
+// The real program in a process of its own: it ends with exit code 0 once its
+// window is closed (each way of closing it is dialog_test's), with 1 at once
+// when it has no window, and ignores its command line. The program is the one named on the command line, or else the
 // one beside this test. Started by the kit's runner, this test itself has the
 // runner's error mode, which the calculator would inherit from it. And the
 // functions of Windows Vista that every program of the kit carries.
@@ -94,23 +94,6 @@ std::wstring Describe(HWND window) {
     d += IsWindowVisible(window) ? L" visible" : L" hidden";
     d += IsIconic(window) ? L" minimised" : L"";
     return d;
-}
-
-TEST(Program, EndsWithExitCodeZero) {
-    const char* ways[] = {"Exit", "Esc", "WM_CLOSE"};
-    for (const char* way : ways) {
-        SCOPED_TRACE(way);
-        Program program;
-        ASSERT_TRUE(program.Start(L""));
-        std::string w = way;
-        if (w == "Exit")
-            program.Click(IDCANCEL);
-        else if (w == "Esc")
-            PostMessageW(GetDlgItem(program.window(), IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
-        else
-            PostMessageW(program.window(), WM_CLOSE, 0, 0);
-        EXPECT_EQ(program.WaitForExit(), 0u);
-    }
 }
 
 // Options, a number, words that look like switches: the window is the

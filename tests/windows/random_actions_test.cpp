@@ -134,6 +134,8 @@ class Session {
             if (w.buttons != 1 || !w.exclamation || !w.title.empty())
                 return testing::AssertionFailure()
                        << "a warning box without its one OK button, its icon or its empty title";
+            if (!w.density.empty())
+                return testing::AssertionFailure() << "the old density " << w.density << " stood beside a warning";
         }
         long long value;
         if (IsNumber(Text(IDC_TEMPERATURE), &value) && (value < -40 || value > 40))
