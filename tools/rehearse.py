@@ -63,6 +63,9 @@ RELEASES = [("no release yet", "none", ["release create"]),
             ("published with the same files", "published", [])]
 
 
+STEP_KEYS = {"name", "id", "if", "uses", "with", "run", "shell", "env", "timeout-minutes"}
+
+
 class Unsupported(Exception):
     """What the rehearsal cannot do as GitHub would: it fails, rather than
     take it for empty."""
@@ -235,14 +238,14 @@ class Leg:
             print(open(files["GITHUB_STEP_SUMMARY"]).read(), end="", file=open(os.path.join(self.logs, "summary.md"), "a"))
             outcome = "failure" if error else "success"
             steps[step.get("id", "")] = {"outputs": read_pairs(files["GITHUB_OUTPUT"]), "outcome": outcome,
-                                         "conclusion": "success" if step.get("continue-on-error") else outcome}
+                                         "conclusion": outcome}
             shown = open(log, errors="replace").read().splitlines()
             for line in shown[-40:] if error else [line for line in shown if line.startswith("::")]:
                 print("            | " + line)
             print("  {:9} {} ({:.0f} s){}".format("FAILED" if error else "replaced" if replaced != self.replaced else
                                                  "ok", name, time.monotonic() - started,
                                                  ": {}; its log: {}".format(error, log) if error else ""), flush=True)
-            if error and not step.get("continue-on-error") and self.failed_at is None:
+            if error and self.failed_at is None:
                 self.failed_at = name
         for group in self.groups:
             try:
@@ -254,6 +257,8 @@ class Leg:
     def step(self, step, name, given, contexts, env, limit, log):
         """Runs one step: None when it passed, else what failed."""
         uses, github = step.get("uses", ""), contexts["github"]
+        if set(step) - STEP_KEYS:
+            raise Unsupported("a step with {}, which the rehearsal does not run".format(", ".join(set(step) - STEP_KEYS)))
         if uses.startswith("actions/checkout@"):
             # The commit alone under its ref, as actions/checkout fetches it;
             # no credentials are kept, as none are given.
@@ -294,7 +299,7 @@ class Leg:
         with open(log, "w") as out:
             process = subprocess.Popen(["bash", "--noprofile", "--norc", "-eo", "pipefail", os.path.join(
                 self.temp, "step.sh")], env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT,
-                cwd=os.path.join(self.work, step.get("working-directory", "")), start_new_session=True)
+                cwd=self.work, start_new_session=True)
             self.groups.append(process.pid)
             try:
                 code = process.wait(timeout=limit)
@@ -439,18 +444,14 @@ def fault_leg(job, first, what, step, make, store, linux):
 
 
 def expand(matrix, contexts):
-    """The legs of a matrix: each combination of its lists, then each entry
-    of its include added to the legs it matches, or as a leg of its own."""
+    """The legs of a matrix: each combination of its lists (the workflow
+    has no include or exclude, which the rehearsal refuses)."""
     matrix, legs = value_of(matrix or {}, contexts), [{}]
-    if not isinstance(matrix, dict) or "exclude" in matrix:
+    if not isinstance(matrix, dict) or {"include", "exclude"} & set(matrix):
         raise Unsupported("a matrix the rehearsal does not expand: {!r}".format(matrix))
     for key, values in matrix.items():
-        legs = legs if key == "include" else [dict(leg, **{key: value}) for leg in legs for value in as_list(values)]
-    for extra in matrix.get("include", []):
-        matching = [leg for leg in legs if leg and all(leg[k] == v for k, v in extra.items() if k in leg)]
-        for leg in matching or [legs.append({}) or legs[-1]]:
-            leg.update(extra)
-    return [leg for leg in legs if leg] or [{}]
+        legs = [dict(leg, **{key: value}) for leg in legs for value in as_list(values)]
+    return legs
 
 
 def as_list(value):
