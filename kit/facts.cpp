@@ -38,8 +38,6 @@ static std::wstring MachineName(USHORT machine) {
             return L"x64";
         case IMAGE_FILE_MACHINE_ARM64:
             return L"ARM64";
-        case IMAGE_FILE_MACHINE_IA64:
-            return L"IA64";
         default:
             return L"machine " + Hex(machine);
     }
@@ -66,8 +64,6 @@ static Machine ThisMachine() {
             return {L"x86", L"native", false};
         case PROCESSOR_ARCHITECTURE_AMD64:
             return {L"x64", L"WOW64", true};
-        case PROCESSOR_ARCHITECTURE_IA64:
-            return {L"IA64", L"WOW64 emulation", true};
         default:
             return {L"processor architecture " + std::to_wstring(info.wProcessorArchitecture), L"WOW64", true};
     }

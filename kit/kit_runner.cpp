@@ -2,10 +2,7 @@
 // programs one after the other, each with a deadline, shows their output as it
 // comes and writes all of it to result.txt beside itself, and ends with the
 // line "N passed, M failed". Exit code 0 only when every program passed.
-// Before the first test it names what the results depend on: the Windows
-// version and build, its architecture, whether the processor has SSE2, the
-// code pages, the UI language, the display scale, whether it is Wine and
-// whether the runner is elevated.
+// Before the first test it names what the results depend on (facts.cpp).
 //
 // Its usage is Usage() in runner_rules.cpp. LPG_KIT_CMDLINE, set by
 // run-tests.cmd, is the command line of the cmd that runs it, to tell a
@@ -39,16 +36,13 @@ static std::wstring LongPath(const std::wstring& path) {
 
 // Whether this is a temporary copy of the zip's files (InTemporaryCopy), in
 // the temporary folder the archivers ask for: GetTempPath's, from TMP before
-// TEMP.
+// TEMP, which ends with a backslash, as its long form does.
 static bool InsideZip(const std::wstring& folder) {
     wchar_t temp[MAX_PATH + 1];
     DWORD size = GetTempPathW(MAX_PATH + 1, temp);
     if (size == 0 || size > MAX_PATH)
         return false;
-    std::wstring within = LongPath(temp);
-    if (!within.empty() && within.back() != L'\\')
-        within += L'\\';
-    return InTemporaryCopy(within, LongPath(folder));
+    return InTemporaryCopy(LongPath(temp), LongPath(folder));
 }
 
 static DWORD Deadline(Output& output) {

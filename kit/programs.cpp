@@ -55,8 +55,8 @@ static bool Pump(Output& output, HANDLE pipe, std::string& line, std::vector<std
 // Every program runs in a job of its own, so that a timeout ends it and
 // everything it started, and nothing it leaves behind outlives its turn.
 // Before Windows 8 a process already in a job (the runner may be started in
-// one) cannot join a second one unless that job lets it break away; then it
-// runs without, and a timeout ends the program alone.
+// one) cannot join a second one; then it runs without, and a timeout ends
+// the program alone.
 static HANDLE MakeJob() {
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     if (!job)
@@ -68,6 +68,7 @@ static HANDLE MakeJob() {
     return job;
 }
 
+// Started suspended, so that nothing of it runs before it is in the job.
 static bool Start(const std::wstring& path,
                   const std::wstring& folder,
                   HANDLE input,
@@ -82,27 +83,13 @@ static bool Start(const std::wstring& path,
     startup.hStdOutput = output;
     startup.hStdError = output;
     // The error mode is inherited, so no CREATE_DEFAULT_ERROR_MODE.
-    const DWORD tries[] = {CREATE_SUSPENDED, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, CREATE_SUSPENDED};
-    for (int i = job ? 0 : 2; i < 3; ++i) {
-        std::wstring commandLine = L"\"" + path + L"\"";
-        if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, tries[i], nullptr, folder.c_str(),
-                            &startup, &process)) {
-            if (i == 1)
-                continue;  // the runner's own job allows no breakaway
-            return false;
-        }
-        inJob = i < 2 && job && AssignProcessToJobObject(job, process.hProcess);
-        if (inJob || i == 2) {
-            ResumeThread(process.hThread);
-            return true;
-        }
-        // Not yet started: nothing of it has run.
-        TerminateProcess(process.hProcess, 1);
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
-    }
-    return false;
+    std::wstring commandLine = L"\"" + path + L"\"";
+    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                        folder.c_str(), &startup, &process))
+        return false;
+    inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
+    return true;
 }
 
 static DWORD ProcessesIn(HANDLE job) {

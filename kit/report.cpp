@@ -5,14 +5,10 @@
 
 #include "lookup.h"
 
+// A file or a pipe that blocks (as stdout's do) takes all in one call.
 static void WriteAll(HANDLE handle, const char* bytes, size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr) || written == 0)
-            return;
-        bytes += written;
-        size -= written;
-    }
+    DWORD written = 0;
+    WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr);
 }
 
 Output StandardOutput() {
