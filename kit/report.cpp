@@ -69,8 +69,7 @@ std::wstring SystemMessage(DWORD error) {
         text) {
         std::wstring said = text;
         LocalFree(text);
-        while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' '))
-            said.pop_back();
+        said.erase(said.find_last_not_of(L"\r\n ") + 1);
         message += L": " + said;
     }
     return message;

@@ -86,11 +86,9 @@ DWORD ThreadIdOn(const VistaFunctions& windows, HANDLE thread) {
     if (windows.getThreadId)
         return windows.getThreadId(thread);
     BasicThreadInformation basic = {};
-    NTSTATUS status = windows.queryInformationThread ? windows.queryInformationThread(thread, ThreadBasicInformation,
-                                                                                      &basic, sizeof basic, nullptr)
-                                                     : static_cast<NTSTATUS>(0xC0000008L);  // STATUS_INVALID_HANDLE
+    NTSTATUS status = windows.queryInformationThread(thread, ThreadBasicInformation, &basic, sizeof basic, nullptr);
     if (status < 0) {
-        SetLastError(windows.errorOfStatus ? windows.errorOfStatus(status) : ERROR_INVALID_HANDLE);
+        SetLastError(windows.errorOfStatus(status));
         return 0;
     }
     return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(basic.clientId.UniqueThread));

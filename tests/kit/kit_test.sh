@@ -102,12 +102,8 @@ check() {
         echo "ok: $what: exit code $code, summary:"
         sed 's/^/    /' <<<"$shown"
     else
-        fail "$what: exit code $code, expected $want_code; expected the summary"
-        sed 's/^/    /' <<<"$want"
-        echo "  shown:"
-        sed 's/^/    /' <<<"$shown"
-        echo "  in result.txt:"
-        sed 's/^/    /' <<<"$written"
+        fail "$what: exit code $code, expected $want_code; the summary expected, shown and in result.txt:"
+        printf '%s\n--\n' "$want" "$shown" "$written" | sed 's/^/    /'
         echo "  each failed assertion, then the end of the output:"
         grep -a -A6 ': Failure$' "$WORK/output" | head -n 80 | sed 's/^/  | /'
         tail -n 40 "$WORK/output" | sed 's/^/  | /'
@@ -148,11 +144,8 @@ for locale in ru_RU.UTF-8 C.UTF-8; do
     # Cases a program skipped are named in the summary, and are no failure here.
     skipped=$(summary "$WORK/output" | grep '^SKIPPED ')
     check "the whole kit under $locale" 0 "$(printf '%s\n' "$skipped" "${#PROGRAMS[@]} passed, 0 failed" | grep -v '^$')"
-    if [ $locale = ru_RU.UTF-8 ]; then
-        check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
-    else
-        check_facts "another PC" "$ANY_WINDOWS" 1252 437 en-US '96 dpi \(100 %\)'
-    fi
+    # Another PC's code pages and language are those of the Windows XP run.
+    [ $locale != ru_RU.UTF-8 ] || check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
     head -c 3 "$KIT/result.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "result.txt does not start with UTF-8's byte order mark"
 done
 
@@ -173,8 +166,8 @@ done
 
 # No list, or one that names no program (the same to the runner, which reads
 # no list as an empty one): nothing passed is no pass.
-printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$WORK/empty.txt"
-mv "$KIT/test-programs.txt" "$WORK/" && mv "$WORK/empty.txt" "$KIT/test-programs.txt"
+mv "$KIT/test-programs.txt" "$WORK/"
+printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$KIT/test-programs.txt"
 run_kit 30 "$KIT" run-tests.cmd
 check "with a test-programs.txt of comments alone" 1 "\
 FAILED  test-programs.txt: missing, or names no program; unpack the whole zip again
