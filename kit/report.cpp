@@ -95,7 +95,6 @@ void WaitForKey(Output& output) {
         return;
     Line(output, L"");
     std::string prompt = "Press any key to close this window.";
-    output.file = INVALID_HANDLE_VALUE;  // the prompt is no part of the result
     Emit(output, prompt.data(), prompt.size());
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     FlushConsoleInputBuffer(input);

@@ -170,14 +170,13 @@ const wchar_t KIT_FAULT[] = L"the kit needs something this Windows lacks, a faul
 // started.
 std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc) {
     switch (run.outcome) {
-        case Outcome::PASSED:
-            return L"passed";
         case Outcome::MISSING:
             return L"missing from this folder";
         case Outcome::NOT_STARTED:
             return L"could not be started: " + systemMessage;
         case Outcome::TIMED_OUT:
             return L"timed out after " + std::to_wstring(deadlineSeconds) + L" s (LPG_TEST_DEADLINE)";
+        case Outcome::PASSED:  // the runner says so itself
         case Outcome::EXIT_CODE:
             break;
     }

@@ -1,9 +1,7 @@
 // The kit runner's rules, each through a table of cases: what it reads from
 // its inputs, the words it reports, when it waits for a key, and where it
 // refuses to run. What the kit's test sees as a tester does is not tried
-// again here: --help and /?, skipped cases, the facts, the reasons for a
-// missing program, a timeout, an illegal instruction and a missing DLL, 7-Zip's
-// copy of the kit and a folder of a name like its own.
+// again here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -123,7 +121,6 @@ TEST(RunnerRules, Reason) {
         Pc pc;
         std::wstring reason;
     } cases[] = {
-        {Outcome::PASSED, 0, later, L"passed"},
         {Outcome::NOT_STARTED, 2, later, L"could not be started: " + notFound},
         // Codes the program chose, negative ones among them.
         {Outcome::EXIT_CODE, 1, later, L"exit code 1"},
