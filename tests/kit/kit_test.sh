@@ -113,20 +113,17 @@ check() {
 # result.txt open with the eight lines of facts, each matching. Wine's
 # processor has SSE2, and its token is elevated as it says itself.
 check_facts() {
-    local what=$1 file
-    local patterns=("^Windows: $2\$" '^SSE2: yes$' "^ANSI code page: $3\$" "^OEM code page: $4\$"
-        "^UI language: $5\$" "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' "^Elevated: $ELEVATED\$")
+    local what=$1 file facts want
+    want=$(printf '%s\n' "Windows: $2" 'SSE2: yes' "ANSI code page: $3" "OEM code page: $4" "UI language: $5" \
+        "Display scale: $6" 'Wine: [0-9]+\.[0-9]+.*' "Elevated: $ELEVATED")
     for file in "$WORK/output" "$KIT/result.txt"; do
-        mapfile -t facts < <(lines "$file" | head -n 8)
-        local i ok=1
-        for i in 0 1 2 3 4 5 6 7; do
-            [[ "${facts[i]:-}" =~ ${patterns[i]} ]] || ok=0
-        done
-        if [ $ok = 1 ]; then
+        facts=$(lines "$file" | head -n 8)
+        if [[ $facts =~ ^$want$ ]]; then
             echo "ok: $what: ${file##*/} opens with the facts"
-            printf '    %s\n' "${facts[@]}"
+            sed 's/^/    /' <<<"$facts"
         else
-            fail "$what: ${file##*/} does not open with the facts ${patterns[*]}"
+            fail "$what: ${file##*/} does not open with the facts"
+            sed 's/^/    /' <<<"$want"
             lines "$file" | head -n 9 | sed 's/^/  | /'
         fi
     done
@@ -232,10 +229,10 @@ verdict $? "the folder holds what was unpacked and result.txt ($(tr '\n' ' ' <<<
 # InTemporaryCopy in runner_rules_test), it says to unpack first, exit code
 # 2, and writes no result.txt: Explorer's copy of run-tests.cmd alone, where
 # the script finds no runner; 7-Zip's of the whole kit, where the runner
-# refuses; and 7-Zip's in the folder that TMP names where
-# TEMP names another, since the archivers take TMP first. Unpacked there
-# into a folder whose name is 7-Zip's but for the case of its third letter,
-# it is a kit like any other: the one program named is missing.
+# refuses; and 7-Zip's in the folder that TMP names where TEMP names another,
+# since the archivers take TMP first. Unpacked there into a folder whose name
+# is 7-Zip's but for the case of its third letter, it is a kit like any
+# other: the one program named is missing.
 TEMP_WINDOWS=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 TEMP_FOLDER=$(winepath -u "$TEMP_WINDOWS" 2>/dev/null)
 [ -d "$TEMP_FOLDER" ] || fail "no temporary folder in the prefix: '$TEMP_FOLDER'"

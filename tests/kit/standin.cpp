@@ -24,6 +24,7 @@
 
 #include <shlwapi.h>
 
+#include <process.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -112,12 +113,7 @@ int wmain(int argc, wchar_t**) {
     if (wcscmp(name, L"standin_hang.exe") == 0) {
         if (argc > 1)
             OutliveTheDeadline(self, name);
-        wchar_t commandLine[MAX_PATH + 16];
-        wsprintfW(commandLine, L"\"%s\" copy", self);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process;
-        if (!CreateProcessW(self, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        if (_wspawnl(_P_NOWAIT, self, L"copy", L"copy", nullptr) == -1)
             return 3;
         for (;;)
             Sleep(INFINITE);
