@@ -1,14 +1,11 @@
-// The self-test kit's runner, started by run-tests.cmd. It runs the kit's test
-// programs one after the other, each with a deadline, shows their output as it
-// comes and writes all of it to result.txt beside itself, and ends with the
-// line "N passed, M failed". Exit code 0 only when every program passed.
-// Before the first test it names what the results depend on (facts.cpp).
+// The self-test kit's runner, started by run-tests.cmd: what it does is its
+// usage, Usage() in runner_rules.cpp. Before the first test it names what the
+// results depend on (facts.cpp).
 //
-// Its usage is Usage() in runner_rules.cpp. LPG_KIT_CMDLINE, set by
-// run-tests.cmd, is the command line of the cmd that runs it, to tell a
-// double-click from a prompt. The programs find the deadline in force under
-// LPG_TEST_DEADLINE, and LPG_KIT_RUNNER, this program's path: they were
-// started by the runner, with its error mode.
+// LPG_KIT_CMDLINE, set by run-tests.cmd, is the command line of the cmd that
+// runs it, to tell a double-click from a prompt. The programs find the
+// deadline in force under LPG_TEST_DEADLINE, and LPG_KIT_RUNNER, this
+// program's path: they were started by the runner, with its error mode.
 //
 // It starts on Windows XP SP3 and later: what it wants of a later Windows is
 // looked up at run time (lookup.h), and it does without. Its rooms are named

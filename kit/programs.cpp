@@ -68,30 +68,6 @@ static HANDLE MakeJob() {
     return job;
 }
 
-// Started suspended, so that nothing of it runs before it is in the job.
-static bool Start(const std::wstring& path,
-                  const std::wstring& folder,
-                  HANDLE input,
-                  HANDLE output,
-                  HANDLE job,
-                  PROCESS_INFORMATION& process,
-                  bool& inJob) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = output;
-    startup.hStdError = output;
-    // The error mode is inherited, so no CREATE_DEFAULT_ERROR_MODE.
-    std::wstring commandLine = L"\"" + path + L"\"";
-    if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                        folder.c_str(), &startup, &process))
-        return false;
-    inJob = job && AssignProcessToJobObject(job, process.hProcess);
-    ResumeThread(process.hThread);
-    return true;
-}
-
 static DWORD ProcessesIn(HANDLE job) {
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting = {};
     if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr))
@@ -118,8 +94,18 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
     HANDLE input =
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     HANDLE job = MakeJob();
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    // Suspended, so that nothing of it runs before it is in the job. The
+    // error mode is inherited, so no CREATE_DEFAULT_ERROR_MODE.
+    std::wstring commandLine = L"\"" + path + L"\"";
     PROCESS_INFORMATION process = {};
-    bool started = Start(path, folder, input, writeEnd, job, process, run.inJob);
+    bool started = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
+                                  folder.c_str(), &startup, &process) != 0;
     DWORD error = GetLastError();
     CloseHandle(writeEnd);
     if (input != INVALID_HANDLE_VALUE)
@@ -132,6 +118,8 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
         run.code = error;
         return run;
     }
+    run.inJob = job && AssignProcessToJobObject(job, process.hProcess);
+    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
 
     std::string line;

@@ -78,9 +78,7 @@ std::wstring SystemMessage(DWORD error) {
 std::wstring Environment(const wchar_t* name) {
     wchar_t buffer[4096];
     DWORD size = GetEnvironmentVariableW(name, buffer, sizeof buffer / sizeof buffer[0]);
-    if (size == 0 || size >= sizeof buffer / sizeof buffer[0])
-        return std::wstring();
-    return std::wstring(buffer, size);
+    return std::wstring(buffer, size < sizeof buffer / sizeof buffer[0] ? size : 0);
 }
 
 typedef DWORD(WINAPI* ConsoleProcessListFunction)(LPDWORD, DWORD);

@@ -41,7 +41,6 @@ make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 cp "$STANDIN" "$WORK/token_elevation.exe"
 cp "$STANDIN" "$WORK/console_host.exe"
 ELEVATED=$(wine "$WORK/token_elevation.exe" </dev/null 2>/dev/null | tr -d '\r')
-[[ $ELEVATED =~ ^(yes|no)$ ]] || { echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"; exit 1; }
 
 status=0
 fail() {

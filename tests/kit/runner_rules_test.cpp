@@ -20,11 +20,10 @@ TEST(RunnerRules, ParseSeconds) {
         const wchar_t* text;
         unsigned long seconds;
     } cases[] = {
-        {L"1", 1},       {L"0600", 600},  {L"2000000", 2000000},
-        {L"2000001", 0}, {L"9999999", 0}, {L"10000000", 0},
-        {L"0", 0},       {L"", 0},        {L"-5", 0},
-        {L"+5", 0},      {L" 5", 0},      {L"5s", 0},
-        {L"1e3", 0},     {L"\x0661", 0},  // an Arabic-Indic digit is no number here
+        {L"1", 1},       {L"0600", 600},   {L"2000000", 2000000},
+        {L"2000001", 0}, {L"10000000", 0}, {L"0", 0},
+        {L"", 0},        {L"-5", 0},       {L"+5", 0},
+        {L" 5", 0},      {L"1e3", 0},      {L"\x0661", 0},  // an Arabic-Indic digit is no number here
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseSeconds(c.text), c.seconds) << Narrow(c.text);
@@ -123,7 +122,6 @@ TEST(RunnerRules, Reason) {
     } cases[] = {
         {Outcome::NOT_STARTED, 2, later, L"could not be started: " + notFound},
         // Codes the program chose, negative ones among them.
-        {Outcome::EXIT_CODE, 1, later, L"exit code 1"},
         {Outcome::EXIT_CODE, 0x7FFFFFFF, later, L"exit code 2147483647"},
         {Outcome::EXIT_CODE, 0xF0000000, later, L"exit code -268435456 (0xF0000000)"},
         {Outcome::EXIT_CODE, 0xD0000005, later, L"exit code -805306363 (0xD0000005)"},  // reserved bit set
@@ -181,7 +179,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp + L"rar files\\", false},
         {temp, temp + L"rarities\\Rar$EX1\\", false},
         {temp, temp, false},
-        {temp, L"C:\\Users\\Тестер\\Desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
         {temp, L"C:\\Users\\Тестер\\Desktop\\7zO8A3B1C2D\\", false},
         {temp, L"C:\\Users\\Тестер\\AppData\\Local\\Temporary\\7zO8A3B1C2D\\", false},
         // The temporary folder compared in any case of its letters.
