@@ -9,7 +9,7 @@
 
 typedef LONG(WINAPI* RtlGetVersionFunction)(OSVERSIONINFOEXW*);
 typedef BOOL(WINAPI* IsWow64Process2Function)(HANDLE, USHORT*, USHORT*);
-typedef void(WINAPI* GetNativeSystemInfoFunction)(SYSTEM_INFO*);
+typedef BOOL(WINAPI* IsWow64ProcessFunction)(HANDLE, BOOL*);
 typedef const char*(CDECL* WineGetVersionFunction)();
 
 // The version Windows runs as. GetVersionEx answers, from Windows 8.1 on,
@@ -38,8 +38,6 @@ static std::wstring MachineName(USHORT machine) {
             return L"x64";
         case IMAGE_FILE_MACHINE_ARM64:
             return L"ARM64";
-        case IMAGE_FILE_MACHINE_IA64:
-            return L"IA64";
         default:
             return L"machine " + Hex(machine);
     }
@@ -55,22 +53,12 @@ static Machine ThisMachine() {
             return {MachineName(native), L"native", false};
         return {MachineName(native), native == IMAGE_FILE_MACHINE_AMD64 ? L"WOW64" : L"WOW64 emulation", true};
     }
-    // From Windows XP on: a 32-bit Windows names its own processor.
-    GetNativeSystemInfoFunction nativeInfo =
-        Lookup<GetNativeSystemInfoFunction>(L"kernel32.dll", "GetNativeSystemInfo");
-    SYSTEM_INFO info = {};
-    if (nativeInfo)
-        nativeInfo(&info);
-    switch (info.wProcessorArchitecture) {
-        case PROCESSOR_ARCHITECTURE_INTEL:
-            return {L"x86", L"native", false};
-        case PROCESSOR_ARCHITECTURE_AMD64:
-            return {L"x64", L"WOW64", true};
-        case PROCESSOR_ARCHITECTURE_IA64:
-            return {L"IA64", L"WOW64 emulation", true};
-        default:
-            return {L"processor architecture " + std::to_wstring(info.wProcessorArchitecture), L"WOW64", true};
-    }
+    // From Windows XP SP2 on. Before 1709 only x64 runs x86 programs in WOW64.
+    IsWow64ProcessFunction wow64Process = Lookup<IsWow64ProcessFunction>(L"kernel32.dll", "IsWow64Process");
+    BOOL wow64 = FALSE;
+    if (wow64Process && wow64Process(self, &wow64) && wow64)
+        return {L"x64", L"WOW64", true};
+    return {L"x86", L"native", false};
 }
 
 // A text value of the key that names the Windows release, from its 64-bit

@@ -1,17 +1,11 @@
-// The self-test kit's runner, started by run-tests.cmd. It runs the kit's test
-// programs one after the other, each with a deadline, shows their output as it
-// comes and writes all of it to result.txt beside itself, and ends with the
-// line "N passed, M failed". Exit code 0 only when every program passed.
-// Before the first test it names what the results depend on: the Windows
-// version and build, its architecture, whether the processor has SSE2, the
-// code pages, the UI language, the display scale, whether it is Wine and
-// whether the runner is elevated.
+// The self-test kit's runner, started by run-tests.cmd: what it does is its
+// usage, Usage() in runner_rules.cpp. Before the first test it names what the
+// results depend on (facts.cpp).
 //
-// Its usage is Usage() in runner_rules.cpp. LPG_KIT_CMDLINE, set by
-// run-tests.cmd, is the command line of the cmd that runs it, to tell a
-// double-click from a prompt. The programs find the deadline in force under
-// LPG_TEST_DEADLINE, and LPG_KIT_RUNNER, this program's path: they were
-// started by the runner, with its error mode.
+// LPG_KIT_CMDLINE, set by run-tests.cmd, is the command line of the cmd that
+// runs it, to tell a double-click from a prompt. The programs find the
+// deadline in force under LPG_TEST_DEADLINE, and LPG_KIT_RUNNER, this
+// program's path: they were started by the runner, with its error mode.
 //
 // It starts on Windows XP SP3 and later: what it wants of a later Windows is
 // looked up at run time (lookup.h), and it does without. Its rooms are named
@@ -39,16 +33,13 @@ static std::wstring LongPath(const std::wstring& path) {
 
 // Whether this is a temporary copy of the zip's files (InTemporaryCopy), in
 // the temporary folder the archivers ask for: GetTempPath's, from TMP before
-// TEMP.
+// TEMP, which ends with a backslash, as its long form does.
 static bool InsideZip(const std::wstring& folder) {
     wchar_t temp[MAX_PATH + 1];
     DWORD size = GetTempPathW(MAX_PATH + 1, temp);
     if (size == 0 || size > MAX_PATH)
         return false;
-    std::wstring within = LongPath(temp);
-    if (!within.empty() && within.back() != L'\\')
-        within += L'\\';
-    return InTemporaryCopy(within, LongPath(folder));
+    return InTemporaryCopy(LongPath(temp), LongPath(folder));
 }
 
 static DWORD Deadline(Output& output) {

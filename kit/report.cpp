@@ -5,14 +5,10 @@
 
 #include "lookup.h"
 
+// A file or a pipe that blocks (as stdout's do) takes all in one call.
 static void WriteAll(HANDLE handle, const char* bytes, size_t size) {
-    while (size > 0) {
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr) || written == 0)
-            return;
-        bytes += written;
-        size -= written;
-    }
+    DWORD written = 0;
+    WriteFile(handle, bytes, static_cast<DWORD>(size), &written, nullptr);
 }
 
 Output StandardOutput() {
@@ -73,8 +69,7 @@ std::wstring SystemMessage(DWORD error) {
         text) {
         std::wstring said = text;
         LocalFree(text);
-        while (!said.empty() && (said.back() == L'\r' || said.back() == L'\n' || said.back() == L' '))
-            said.pop_back();
+        said.erase(said.find_last_not_of(L"\r\n ") + 1);
         message += L": " + said;
     }
     return message;
@@ -83,9 +78,7 @@ std::wstring SystemMessage(DWORD error) {
 std::wstring Environment(const wchar_t* name) {
     wchar_t buffer[4096];
     DWORD size = GetEnvironmentVariableW(name, buffer, sizeof buffer / sizeof buffer[0]);
-    if (size == 0 || size >= sizeof buffer / sizeof buffer[0])
-        return std::wstring();
-    return std::wstring(buffer, size);
+    return std::wstring(buffer, size < sizeof buffer / sizeof buffer[0] ? size : 0);
 }
 
 typedef DWORD(WINAPI* ConsoleProcessListFunction)(LPDWORD, DWORD);
@@ -100,7 +93,6 @@ void WaitForKey(Output& output) {
         return;
     Line(output, L"");
     std::string prompt = "Press any key to close this window.";
-    output.file = INVALID_HANDLE_VALUE;  // the prompt is no part of the result
     Emit(output, prompt.data(), prompt.size());
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     FlushConsoleInputBuffer(input);

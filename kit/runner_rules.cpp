@@ -37,13 +37,6 @@ const uint32_t STATUS_ENTRY_POINT_MISSING = 0xC0000139;
 const uint32_t STATUS_ILLEGAL_INSTRUCTION = 0xC000001D;
 const uint32_t STATUS_BREAKPOINT = 0x80000003;
 
-// Whether the command line of cmd has /C (or its other name /R): cmd was
-// started to run one command and ends after it.
-bool RunsOneCommand(const std::wstring& commandLine) {
-    std::wstring words = L" " + FoldedAscii(commandLine) + L" ";
-    return words.find(L" /c ") != std::wstring::npos || words.find(L" /r ") != std::wstring::npos;
-}
-
 }  // namespace
 
 std::vector<std::wstring> Usage() {
@@ -136,7 +129,10 @@ void NoteSkipped(const std::string& line, std::vector<std::string>& skipped) {
 // terminal counts three or more, and a script or a service gives input that
 // is not a console. None of those waits.
 bool WaitsForKey(bool consoleInput, unsigned long processes, const std::wstring& commandLine) {
-    return consoleInput && (processes == 1 || (processes == 2 && RunsOneCommand(commandLine)));
+    // cmd with /C (or its other name /R) runs one command and ends after it.
+    std::wstring words = L" " + FoldedAscii(commandLine) + L" ";
+    bool oneCommand = words.find(L" /c ") != std::wstring::npos || words.find(L" /r ") != std::wstring::npos;
+    return consoleInput && (processes == 1 || (processes == 2 && oneCommand));
 }
 
 // The kit's programs import only what Windows XP SP3 has, which a host test
@@ -158,7 +154,7 @@ bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned serviceP
 // breakpoint, where no debugger takes it. Any other code the program chose
 // itself: -1 is 0xFFFFFFFF, with the reserved bit set, as in every code from
 // 0xF0000000 up, -1 to -268435456.
-bool IsCrash(uint32_t code) {
+static bool IsCrash(uint32_t code) {
     return (code & 0xD0000000) == 0xC0000000 || code == STATUS_BREAKPOINT;
 }
 
@@ -170,14 +166,13 @@ const wchar_t KIT_FAULT[] = L"the kit needs something this Windows lacks, a faul
 // started.
 std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc) {
     switch (run.outcome) {
-        case Outcome::PASSED:
-            return L"passed";
         case Outcome::MISSING:
             return L"missing from this folder";
         case Outcome::NOT_STARTED:
             return L"could not be started: " + systemMessage;
         case Outcome::TIMED_OUT:
             return L"timed out after " + std::to_wstring(deadlineSeconds) + L" s (LPG_TEST_DEADLINE)";
+        case Outcome::PASSED:  // the runner says so itself
         case Outcome::EXIT_CODE:
             break;
     }

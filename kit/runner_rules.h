@@ -48,7 +48,6 @@ struct Pc {
 extern const wchar_t KIT_FAULT[];
 
 bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned servicePack);
-bool IsCrash(uint32_t code);
 std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc);
 
 bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder);

@@ -86,11 +86,9 @@ DWORD ThreadIdOn(const VistaFunctions& windows, HANDLE thread) {
     if (windows.getThreadId)
         return windows.getThreadId(thread);
     BasicThreadInformation basic = {};
-    NTSTATUS status = windows.queryInformationThread ? windows.queryInformationThread(thread, ThreadBasicInformation,
-                                                                                      &basic, sizeof basic, nullptr)
-                                                     : static_cast<NTSTATUS>(0xC0000008L);  // STATUS_INVALID_HANDLE
+    NTSTATUS status = windows.queryInformationThread(thread, ThreadBasicInformation, &basic, sizeof basic, nullptr);
     if (status < 0) {
-        SetLastError(windows.errorOfStatus ? windows.errorOfStatus(status) : ERROR_INVALID_HANDLE);
+        SetLastError(windows.errorOfStatus(status));
         return 0;
     }
     return static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(basic.clientId.UniqueThread));
@@ -119,11 +117,6 @@ BOOL SleepOnConditionOn(const VistaFunctions& windows,
     return TRUE;
 }
 
-void WakeOneOn(const VistaFunctions& windows, CONDITION_VARIABLE* variable) {
-    if (windows.wakeConditionVariable)
-        windows.wakeConditionVariable(variable);
-}
-
 void WakeAllOn(const VistaFunctions& windows, CONDITION_VARIABLE* variable) {
     if (windows.wakeAllConditionVariable)
         windows.wakeAllConditionVariable(variable);
@@ -133,29 +126,30 @@ DWORD WINAPI GetThreadIdOnAnyWindows(HANDLE thread) {
     return ThreadIdOn(FoundVistaFunctions(), thread);
 }
 
-void WINAPI InitializeConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
-    InitializeConditionOn(FoundVistaFunctions(), variable);
-}
-
-BOOL WINAPI SleepConditionVariableCSOnAnyWindows(CONDITION_VARIABLE* variable,
-                                                 CRITICAL_SECTION* lock,
-                                                 DWORD milliseconds) {
-    return SleepOnConditionOn(FoundVistaFunctions(), variable, lock, milliseconds);
-}
-
-void WINAPI WakeConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
-    WakeOneOn(FoundVistaFunctions(), variable);
-}
-
-void WINAPI WakeAllConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
-    WakeAllOn(FoundVistaFunctions(), variable);
-}
-
-// The imports' addresses, under the names the import library gives them;
+// The shims and their addresses, under the names the import library gives;
 // only for the GCCs whose runtime imports them, so that with an older one a
 // call of our own to a function Windows XP lacks stays an import of
 // kernel32, for the host tests to refuse.
 #if __GNUC__ >= 13
+static void WINAPI InitializeConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
+    InitializeConditionOn(FoundVistaFunctions(), variable);
+}
+
+static BOOL WINAPI SleepConditionVariableCSOnAnyWindows(CONDITION_VARIABLE* variable,
+                                                        CRITICAL_SECTION* lock,
+                                                        DWORD milliseconds) {
+    return SleepOnConditionOn(FoundVistaFunctions(), variable, lock, milliseconds);
+}
+
+static void WINAPI WakeConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
+    if (FoundVistaFunctions().wakeConditionVariable)
+        FoundVistaFunctions().wakeConditionVariable(variable);
+}
+
+static void WINAPI WakeAllConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable) {
+    WakeAllOn(FoundVistaFunctions(), variable);
+}
+
 extern "C" decltype(&GetThreadIdOnAnyWindows)
     const lpgGetThreadId __asm__("__imp__GetThreadId@4") = GetThreadIdOnAnyWindows;
 extern "C" decltype(&InitializeConditionVariableOnAnyWindows) const lpgInitializeConditionVariable __asm__(

@@ -5,16 +5,10 @@
 
 #include <winternl.h>
 
-// The functions of Windows Vista that GCC 14's C++ runtime imports, as a
-// program that links vista_imports.cpp has them: each is Windows' own where
-// Windows has it, or else a way of Windows XP's.
+// GetThreadId as a program that links vista_imports.cpp has it, with the
+// other functions of Windows Vista that GCC 14's C++ runtime imports: each is
+// Windows' own where Windows has it, or else a way of Windows XP's.
 DWORD WINAPI GetThreadIdOnAnyWindows(HANDLE thread);
-void WINAPI InitializeConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable);
-BOOL WINAPI SleepConditionVariableCSOnAnyWindows(CONDITION_VARIABLE* variable,
-                                                 CRITICAL_SECTION* lock,
-                                                 DWORD milliseconds);
-void WINAPI WakeConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable);
-void WINAPI WakeAllConditionVariableOnAnyWindows(CONDITION_VARIABLE* variable);
 
 // What those run: Vista's functions as kernel32 has them (null where it does
 // not), and what ntdll gives every Windows, looked up once.
@@ -42,7 +36,6 @@ BOOL SleepOnConditionOn(const VistaFunctions& windows,
                         CONDITION_VARIABLE* variable,
                         CRITICAL_SECTION* lock,
                         DWORD milliseconds);
-void WakeOneOn(const VistaFunctions& windows, CONDITION_VARIABLE* variable);
 void WakeAllOn(const VistaFunctions& windows, CONDITION_VARIABLE* variable);
 
 #endif

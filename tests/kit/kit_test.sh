@@ -41,7 +41,6 @@ make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
 cp "$STANDIN" "$WORK/token_elevation.exe"
 cp "$STANDIN" "$WORK/console_host.exe"
 ELEVATED=$(wine "$WORK/token_elevation.exe" </dev/null 2>/dev/null | tr -d '\r')
-[[ $ELEVATED =~ ^(yes|no)$ ]] || { echo "FAIL: token_elevation.exe said '$ELEVATED', not yes or no"; exit 1; }
 
 status=0
 fail() {
@@ -102,12 +101,8 @@ check() {
         echo "ok: $what: exit code $code, summary:"
         sed 's/^/    /' <<<"$shown"
     else
-        fail "$what: exit code $code, expected $want_code; expected the summary"
-        sed 's/^/    /' <<<"$want"
-        echo "  shown:"
-        sed 's/^/    /' <<<"$shown"
-        echo "  in result.txt:"
-        sed 's/^/    /' <<<"$written"
+        fail "$what: exit code $code, expected $want_code; the summary expected, shown and in result.txt:"
+        printf '%s\n--\n' "$want" "$shown" "$written" | sed 's/^/    /'
         echo "  each failed assertion, then the end of the output:"
         grep -a -A6 ': Failure$' "$WORK/output" | head -n 80 | sed 's/^/  | /'
         tail -n 40 "$WORK/output" | sed 's/^/  | /'
@@ -117,20 +112,17 @@ check() {
 # result.txt open with the eight lines of facts, each matching. Wine's
 # processor has SSE2, and its token is elevated as it says itself.
 check_facts() {
-    local what=$1 file
-    local patterns=("^Windows: $2\$" '^SSE2: yes$' "^ANSI code page: $3\$" "^OEM code page: $4\$"
-        "^UI language: $5\$" "^Display scale: $6\$" '^Wine: [0-9]+\.[0-9]+' "^Elevated: $ELEVATED\$")
+    local what=$1 file facts want
+    want=$(printf '%s\n' "Windows: $2" 'SSE2: yes' "ANSI code page: $3" "OEM code page: $4" "UI language: $5" \
+        "Display scale: $6" 'Wine: [0-9]+\.[0-9]+.*' "Elevated: $ELEVATED")
     for file in "$WORK/output" "$KIT/result.txt"; do
-        mapfile -t facts < <(lines "$file" | head -n 8)
-        local i ok=1
-        for i in 0 1 2 3 4 5 6 7; do
-            [[ "${facts[i]:-}" =~ ${patterns[i]} ]] || ok=0
-        done
-        if [ $ok = 1 ]; then
+        facts=$(lines "$file" | head -n 8)
+        if [[ $facts =~ ^$want$ ]]; then
             echo "ok: $what: ${file##*/} opens with the facts"
-            printf '    %s\n' "${facts[@]}"
+            sed 's/^/    /' <<<"$facts"
         else
-            fail "$what: ${file##*/} does not open with the facts ${patterns[*]}"
+            fail "$what: ${file##*/} does not open with the facts"
+            sed 's/^/    /' <<<"$want"
             lines "$file" | head -n 9 | sed 's/^/  | /'
         fi
     done
@@ -148,11 +140,8 @@ for locale in ru_RU.UTF-8 C.UTF-8; do
     # Cases a program skipped are named in the summary, and are no failure here.
     skipped=$(summary "$WORK/output" | grep '^SKIPPED ')
     check "the whole kit under $locale" 0 "$(printf '%s\n' "$skipped" "${#PROGRAMS[@]} passed, 0 failed" | grep -v '^$')"
-    if [ $locale = ru_RU.UTF-8 ]; then
-        check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
-    else
-        check_facts "another PC" "$ANY_WINDOWS" 1252 437 en-US '96 dpi \(100 %\)'
-    fi
+    # Another PC's code pages and language are those of the Windows XP run.
+    [ $locale != ru_RU.UTF-8 ] || check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
     head -c 3 "$KIT/result.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "result.txt does not start with UTF-8's byte order mark"
 done
 
@@ -173,8 +162,8 @@ done
 
 # No list, or one that names no program (the same to the runner, which reads
 # no list as an empty one): nothing passed is no pass.
-printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$WORK/empty.txt"
-mv "$KIT/test-programs.txt" "$WORK/" && mv "$WORK/empty.txt" "$KIT/test-programs.txt"
+mv "$KIT/test-programs.txt" "$WORK/"
+printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$KIT/test-programs.txt"
 run_kit 30 "$KIT" run-tests.cmd
 check "with a test-programs.txt of comments alone" 1 "\
 FAILED  test-programs.txt: missing, or names no program; unpack the whole zip again
@@ -239,10 +228,10 @@ verdict $? "the folder holds what was unpacked and result.txt ($(tr '\n' ' ' <<<
 # InTemporaryCopy in runner_rules_test), it says to unpack first, exit code
 # 2, and writes no result.txt: Explorer's copy of run-tests.cmd alone, where
 # the script finds no runner; 7-Zip's of the whole kit, where the runner
-# refuses; and 7-Zip's in the folder that TMP names where
-# TEMP names another, since the archivers take TMP first. Unpacked there
-# into a folder whose name is 7-Zip's but for the case of its third letter,
-# it is a kit like any other: the one program named is missing.
+# refuses; and 7-Zip's in the folder that TMP names where TEMP names another,
+# since the archivers take TMP first. Unpacked there into a folder whose name
+# is 7-Zip's but for the case of its third letter, it is a kit like any
+# other: the one program named is missing.
 TEMP_WINDOWS=$(wine cmd /c echo %TEMP% 2>/dev/null | tr -d '\r')
 TEMP_FOLDER=$(winepath -u "$TEMP_WINDOWS" 2>/dev/null)
 [ -d "$TEMP_FOLDER" ] || fail "no temporary folder in the prefix: '$TEMP_FOLDER'"

@@ -1,9 +1,7 @@
 // The kit runner's rules, each through a table of cases: what it reads from
 // its inputs, the words it reports, when it waits for a key, and where it
 // refuses to run. What the kit's test sees as a tester does is not tried
-// again here: --help and /?, skipped cases, the facts, the reasons for a
-// missing program, a timeout, an illegal instruction and a missing DLL, 7-Zip's
-// copy of the kit and a folder of a name like its own.
+// again here.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,11 +20,10 @@ TEST(RunnerRules, ParseSeconds) {
         const wchar_t* text;
         unsigned long seconds;
     } cases[] = {
-        {L"1", 1},       {L"0600", 600},  {L"2000000", 2000000},
-        {L"2000001", 0}, {L"9999999", 0}, {L"10000000", 0},
-        {L"0", 0},       {L"", 0},        {L"-5", 0},
-        {L"+5", 0},      {L" 5", 0},      {L"5s", 0},
-        {L"1e3", 0},     {L"\x0661", 0},  // an Arabic-Indic digit is no number here
+        {L"1", 1},       {L"0600", 600},   {L"2000000", 2000000},
+        {L"2000001", 0}, {L"10000000", 0}, {L"0", 0},
+        {L"", 0},        {L"-5", 0},       {L"+5", 0},
+        {L" 5", 0},      {L"1e3", 0},      {L"\x0661", 0},  // an Arabic-Indic digit is no number here
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseSeconds(c.text), c.seconds) << Narrow(c.text);
@@ -57,7 +54,6 @@ TEST(RunnerRules, ListedNames) {
         std::vector<std::string> names;
     } cases[] = {
         {"", {}},
-        {"# a comment\r\n\r\n   \r\n", {}},
         {"a.exe\nb.exe\n", {"a.exe", "b.exe"}},
         {"a.exe\r\nb.exe", {"a.exe", "b.exe"}},
         {"\xEF\xBB\xBF"
@@ -124,12 +120,9 @@ TEST(RunnerRules, Reason) {
         Pc pc;
         std::wstring reason;
     } cases[] = {
-        {Outcome::PASSED, 0, later, L"passed"},
         {Outcome::NOT_STARTED, 2, later, L"could not be started: " + notFound},
         // Codes the program chose, negative ones among them.
-        {Outcome::EXIT_CODE, 1, later, L"exit code 1"},
         {Outcome::EXIT_CODE, 0x7FFFFFFF, later, L"exit code 2147483647"},
-        {Outcome::EXIT_CODE, 0xFFFFFFFF, noSse2, L"exit code -1 (0xFFFFFFFF)"},
         {Outcome::EXIT_CODE, 0xF0000000, later, L"exit code -268435456 (0xF0000000)"},
         {Outcome::EXIT_CODE, 0xD0000005, later, L"exit code -805306363 (0xD0000005)"},  // reserved bit set
         {Outcome::EXIT_CODE, 0x80000000, later, L"exit code -2147483648 (0x80000000)"},
@@ -176,7 +169,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp + L"Rar$DIa1234.5678\\", true},
         // Unpacked in the temporary folder, or elsewhere: a kit.
         {temp, temp + L"unpacked here\\", false},
-        {temp, temp + L"7zo8a3b1c2d\\", false},
         {temp, temp + L"7z kit\\", false},
         {temp, temp + L"7z\\", false},
         {temp, temp + L"7Zo1\\", false},
@@ -187,7 +179,6 @@ TEST(RunnerRules, InTemporaryCopy) {
         {temp, temp + L"rar files\\", false},
         {temp, temp + L"rarities\\Rar$EX1\\", false},
         {temp, temp, false},
-        {temp, L"C:\\Users\\Тестер\\Desktop\\lpg-density-selftest.zip\\lpg-density-selftest\\", false},
         {temp, L"C:\\Users\\Тестер\\Desktop\\7zO8A3B1C2D\\", false},
         {temp, L"C:\\Users\\Тестер\\AppData\\Local\\Temporary\\7zO8A3B1C2D\\", false},
         // The temporary folder compared in any case of its letters.

@@ -10,9 +10,7 @@
 //                      on) by two seconds, it leaves still-running.txt
 //                      beside itself
 //   token_elevation.exe  prints "yes" or "no": whether its token is
-//                      elevated, read straight from the token, which the
-//                      runner's fact must say too (Wine 8 gives an elevated
-//                      one, Wine 10 not)
+//                      elevated, which the runner's fact must say too
 //   console_host.exe PROGRAM [ARGUMENT...]  starts the command with its
 //                      output on a console of its own, as a double-click on
 //                      run-tests.cmd gives it, and its input from NUL, so
@@ -24,6 +22,7 @@
 
 #include <shlwapi.h>
 
+#include <process.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -86,8 +85,7 @@ static int ConsoleHost(int argc) {
             COORD at = {0, y};
             ReadConsoleOutputCharacterW(console, &row[0], info.dwSize.X, at, &got);
             std::wstring line = row.substr(0, got);
-            while (!line.empty() && line.back() == L' ')
-                line.pop_back();
+            line.erase(line.find_last_not_of(L' ') + 1);
             line += L"\n";
             std::string text = Utf8(line);
             DWORD written = 0;
@@ -112,12 +110,7 @@ int wmain(int argc, wchar_t**) {
     if (wcscmp(name, L"standin_hang.exe") == 0) {
         if (argc > 1)
             OutliveTheDeadline(self, name);
-        wchar_t commandLine[MAX_PATH + 16];
-        wsprintfW(commandLine, L"\"%s\" copy", self);
-        STARTUPINFOW startup = {};
-        startup.cb = sizeof startup;
-        PROCESS_INFORMATION process;
-        if (!CreateProcessW(self, commandLine, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+        if (_wspawnl(_P_NOWAIT, self, L"copy", L"copy", nullptr) == -1)
             return 3;
         for (;;)
             Sleep(INFINITE);
