@@ -125,22 +125,33 @@ static const wchar_t* YesOrNo(bool yes) {
     return yes ? L"yes" : L"no";
 }
 
-// Whether this program has an administrator's rights: the Administrators
-// group enabled in its token. From Windows Vista on an administrator's
-// programs hold that group for denying alone unless elevated, so that this
-// tells whether the runner is elevated; before, they always hold it enabled.
-// Unknown where Windows cannot tell.
+// Whether this program has an administrator's rights: from Windows Vista on
+// an administrator's programs run without them unless elevated, which the
+// token tells; before, they always have them, and the token's groups tell.
+// Unknown where the token cannot be read.
 static std::wstring ElevatedFact() {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID administrators = nullptr;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &administrators))
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
         return L"unknown: " + SystemMessage(GetLastError());
+    TOKEN_ELEVATION elevation = {};
+    DWORD size = 0;
+    // Before Windows Vista the token has no such class, and says so.
+    BOOL tokenSays = GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &size);
+    CloseHandle(token);
     BOOL member = FALSE;
-    BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
-    DWORD error = GetLastError();
-    FreeSid(administrators);
-    return asked ? YesOrNo(member != 0) : L"unknown: " + SystemMessage(error);
+    if (!tokenSays) {
+        SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+        PSID administrators = nullptr;
+        if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                      &administrators))
+            return L"unknown: " + SystemMessage(GetLastError());
+        BOOL asked = CheckTokenMembership(nullptr, administrators, &member);
+        DWORD error = GetLastError();
+        FreeSid(administrators);
+        if (!asked)
+            return L"unknown: " + SystemMessage(error);
+    }
+    return YesOrNo(tokenSays ? elevation.TokenIsElevated != 0 : member != 0);
 }
 
 Pc ThisPc(const OSVERSIONINFOEXW& version) {

@@ -55,8 +55,8 @@ static bool Pump(Output& output, HANDLE pipe, std::string& line, std::vector<std
 // Every program runs in a job of its own, so that a timeout ends it and
 // everything it started, and nothing it leaves behind outlives its turn.
 // Before Windows 8 a process already in a job (the runner may be started in
-// one) cannot join a second one; then it runs without, and a timeout ends
-// the program alone.
+// one) cannot join a second one unless that job lets it break away; then it
+// runs without, and a timeout ends the program alone.
 static HANDLE MakeJob() {
     HANDLE job = CreateJobObjectW(nullptr, nullptr);
     if (!job)
@@ -66,6 +66,43 @@ static HANDLE MakeJob() {
         JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
     SetInformationJobObject(job, JobObjectExtendedLimitInformation, &limits, sizeof limits);
     return job;
+}
+
+static bool Start(const std::wstring& path,
+                  const std::wstring& folder,
+                  HANDLE input,
+                  HANDLE output,
+                  HANDLE job,
+                  PROCESS_INFORMATION& process,
+                  bool& inJob) {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    // The error mode is inherited, so no CREATE_DEFAULT_ERROR_MODE.
+    const DWORD tries[] = {CREATE_SUSPENDED, CREATE_SUSPENDED | CREATE_BREAKAWAY_FROM_JOB, CREATE_SUSPENDED};
+    for (int i = job ? 0 : 2; i < 3; ++i) {
+        std::wstring commandLine = L"\"" + path + L"\"";
+        if (!CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, tries[i], nullptr, folder.c_str(),
+                            &startup, &process)) {
+            if (i == 1)
+                continue;  // the runner's own job allows no breakaway
+            return false;
+        }
+        inJob = i < 2 && job && AssignProcessToJobObject(job, process.hProcess);
+        if (inJob || i == 2) {
+            ResumeThread(process.hThread);
+            return true;
+        }
+        // Not yet started: nothing of it has run.
+        TerminateProcess(process.hProcess, 1);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    return false;
 }
 
 static DWORD ProcessesIn(HANDLE job) {
@@ -94,18 +131,8 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
     HANDLE input =
         CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     HANDLE job = MakeJob();
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = input;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    // Suspended, so that nothing of it runs before it is in the job. The
-    // error mode is inherited, so no CREATE_DEFAULT_ERROR_MODE.
-    std::wstring commandLine = L"\"" + path + L"\"";
     PROCESS_INFORMATION process = {};
-    bool started = CreateProcessW(path.c_str(), &commandLine[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr,
-                                  folder.c_str(), &startup, &process) != 0;
+    bool started = Start(path, folder, input, writeEnd, job, process, run.inJob);
     DWORD error = GetLastError();
     CloseHandle(writeEnd);
     if (input != INVALID_HANDLE_VALUE)
@@ -118,8 +145,6 @@ Run RunProgram(Output& output, const std::wstring& folder, const std::wstring& n
         run.code = error;
         return run;
     }
-    run.inJob = job && AssignProcessToJobObject(job, process.hProcess);
-    ResumeThread(process.hThread);
     CloseHandle(process.hThread);
 
     std::string line;

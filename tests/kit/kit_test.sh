@@ -62,7 +62,8 @@ verdict() {
 # the programs of its list.
 want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${PROGRAMS[@]}" | sort)
 [ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ]
-verdict $? "the kit holds the calculator, the runner, its files and ${PROGRAMS[*]} ($(tr '\n' ' ' <<<"$UNPACKED"))"
+holds=$?
+verdict $holds "the kit holds the calculator, the runner, its files and ${PROGRAMS[*]} ($(tr '\n' ' ' <<<"$UNPACKED"))"
 
 # run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: cmd /c COMMAND in FOLDER, with
 # CONSOLE before it when set; its output in $WORK/output, its exit code in
@@ -221,7 +222,8 @@ left=$(cd "$FOLDER" && find . | sort)
 # shellcheck disable=SC2086 # one word a file
 want=$( (echo .; echo ./lpg-density-selftest; printf './lpg-density-selftest/%s\n' $UNPACKED result.txt) | sort)
 [ "$left" = "$want" ]
-verdict $? "the folder holds what was unpacked and result.txt ($(tr '\n' ' ' <<<"$left"))"
+holds=$?
+verdict $holds "the folder holds what was unpacked and result.txt ($(tr '\n' ' ' <<<"$left"))"
 
 # Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a zip's
 # files to open one of them (each shape of theirs is a case of
