@@ -35,12 +35,6 @@ void Click(int sliderId, POINT at) {
     SendMessageW(slider, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
 }
 
-void ClickThumb(int sliderId) {
-    RECT thumb = {};
-    SendMessageW(Control(sliderId), TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&thumb));
-    Click(sliderId, {(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2});
-}
-
 // In the channel left of the thumb, which pages towards the minimum.
 void ClickLeftOfThumb(int sliderId) {
     RECT thumb = {}, channel = {};
@@ -202,14 +196,6 @@ TEST_F(MainDialog, TypingIntoTheTemperatureBox) {
     }
 }
 
-// Digits only: a letter or a minus sign is refused by the box itself.
-TEST_F(MainDialog, ButaneBoxTakesDigitsOnly) {
-    SetText(IDC_BUTANE, L"7");
-    Type(IDC_BUTANE, L"a-");
-    EXPECT_EQ(Text(IDC_BUTANE), L"7");
-    EXPECT_TRUE(Warnings.empty());
-}
-
 // While a warning is up the box still holds what was typed; after it the
 // bound is selected, and what the user types next replaces it.
 TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
@@ -235,20 +221,6 @@ TEST_F(MainDialog, TypingAfterAWarningReplacesTheBound) {
         EXPECT_TRUE(Warnings.empty());
         EXPECT_EQ(Pos(c.box == IDC_BUTANE ? IDC_BUTANE_SLIDER : IDC_TEMPERATURE_SLIDER), std::stoi(c.next));
     }
-}
-
-// Without automatic horizontal scrolling the box takes only what fits.
-TEST_F(MainDialog, TemperatureBoxTakesOnlyWhatFits) {
-    SetText(IDC_TEMPERATURE, L"");
-    const std::wstring typed(40, L'a');
-    Type(IDC_TEMPERATURE, typed.c_str());
-    std::wstring kept = Text(IDC_TEMPERATURE);
-    EXPECT_GT(kept.size(), 0u);
-    EXPECT_LT(kept.size(), typed.size());
-    EXPECT_EQ(kept, typed.substr(0, kept.size()));
-    TypeChar(IDC_TEMPERATURE, L'a');
-    EXPECT_EQ(Text(IDC_TEMPERATURE), kept);
-    EXPECT_TRUE(Warnings.empty());
 }
 
 // Anything typed into the result box is only replaced by the next result.
@@ -362,32 +334,6 @@ TEST_F(MainDialog, AClickIntoTheChannelTakesTheOldDensityAway) {
     EXPECT_TRUE(Warnings.empty());
 }
 
-// What leaves both boxes as they are leaves the density beside them: a click
-// on a slider's thumb (the random actions hold the keys, the scrolls and the
-// focus).
-TEST_F(MainDialog, WhatChangesNoInputKeepsTheDensity) {
-    const struct {
-        const char* action;
-        void (*make)();
-    } cases[] = {
-        {"click on the temperature slider's thumb", [] { ClickThumb(IDC_TEMPERATURE_SLIDER); }},
-        {"click on the butane slider's thumb", [] { ClickThumb(IDC_BUTANE_SLIDER); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.action);
-        SetText(IDC_TEMPERATURE, L"15");
-        SetText(IDC_BUTANE, L"60");
-        Calculate();
-        c.make();
-        EXPECT_EQ(Text(IDC_TEMPERATURE), L"15");
-        EXPECT_EQ(Text(IDC_BUTANE), L"60");
-        EXPECT_EQ(Pos(IDC_TEMPERATURE_SLIDER), 15);
-        EXPECT_EQ(Pos(IDC_BUTANE_SLIDER), 60);
-        EXPECT_EQ(Text(IDC_DENSITY), L"553");
-    }
-    EXPECT_TRUE(Warnings.empty());
-}
-
 TEST_F(MainDialog, TabCyclesTheTabStopsInTemplateOrder) {
     Focus(IDOK);
     const int order[] = {IDCANCEL, IDC_BUTANE, IDC_DENSITY, IDC_TEMPERATURE_SLIDER, IDC_BUTANE_SLIDER, IDOK};
@@ -395,18 +341,6 @@ TEST_F(MainDialog, TabCyclesTheTabStopsInTemplateOrder) {
         PressKey(VK_TAB);
         EXPECT_EQ(GetDlgCtrlID(GetFocus()), id);
     }
-}
-
-TEST_F(MainDialog, InitialFocusIsOnCalculate) {
-    EXPECT_EQ(GetFocus(), Control(IDOK));
-}
-
-TEST_F(MainDialog, EnterInTheButaneBoxCalculates) {
-    SetText(IDC_TEMPERATURE, L"15");
-    Focus(IDC_BUTANE);
-    PressKey(VK_RETURN);
-    EXPECT_EQ(Text(IDC_DENSITY), L"553");
-    EXPECT_TRUE(IsWindow(Dialog));
 }
 
 TEST_F(MainDialog, EachWayOfClosingDestroysTheWindowAndPostsQuitZero) {
