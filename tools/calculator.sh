@@ -33,7 +33,7 @@ start_calculator() {
 inspect() { wine "$INSPECTOR" "$PID" "$@" 2>/dev/null | tr -d '\r'; }
 
 end_calculator() {
-    [ -n "${PID:-}" ] && wine "$INSPECTOR" "$PID" kill >/dev/null 2>&1
+    [ -n "${PID:-}" ] && wine taskkill /f /pid "$PID" >/dev/null 2>&1
     PID=
 }
 

@@ -10,7 +10,6 @@
 //   inspect PID where close      screen centre of the close box
 //   inspect PID rect             the window's rectangle: left top width height
 //   inspect PID close            posts WM_CLOSE to the window
-//   inspect PID kill             ends the process at once
 //   inspect desktop              brings up Wine's desktop and returns
 //   inspect fonts                whether the fonts the window needs are
 //                                installed: exit code 1 when one is missing
@@ -151,15 +150,6 @@ static int Run(const char* program) {
     return static_cast<int>(code);
 }
 
-static int Kill(DWORD processId) {
-    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
-    if (!process)
-        return 0;  // already gone
-    TerminateProcess(process, 99);
-    CloseHandle(process);
-    return 0;
-}
-
 static int CALLBACK FoundFamily(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM lParam) {
     *reinterpret_cast<bool*>(lParam) = true;
     return 0;
@@ -206,8 +196,6 @@ int main(int argc, char** argv) {
         return 2;
     DWORD processId = std::strtoul(argv[1], nullptr, 10);
     const char* command = argv[2];
-    if (std::strcmp(command, "kill") == 0)
-        return Kill(processId);
     HWND window = WaitForProgramWindow(processId, 20000);
     if (!window) {
         std::fprintf(stderr, "inspect: no calculator window in process %lu\n", processId);
