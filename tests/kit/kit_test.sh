@@ -61,8 +61,8 @@ verdict() {
 # The kit holds the calculator, the runner, its script, guide and list, and
 # the programs of its list.
 want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${PROGRAMS[@]}" | sort)
-[ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ]
-holds=$?
+holds=1
+[ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ] && holds=0
 verdict $holds "the kit holds the calculator, the runner, its files and ${PROGRAMS[*]} ($(tr '\n' ' ' <<<"$UNPACKED"))"
 
 # run_kit SECONDS FOLDER COMMAND [ARGUMENT...]: cmd /c COMMAND in FOLDER, with
@@ -221,8 +221,8 @@ mv "$WORK/lpg-density.exe" "$KIT/"
 left=$(cd "$FOLDER" && find . | sort)
 # shellcheck disable=SC2086 # one word a file
 want=$( (echo .; echo ./lpg-density-selftest; printf './lpg-density-selftest/%s\n' $UNPACKED result.txt) | sort)
-[ "$left" = "$want" ]
-holds=$?
+holds=1
+[ "$left" = "$want" ] && holds=0
 verdict $holds "the folder holds what was unpacked and result.txt ($(tr '\n' ' ' <<<"$left"))"
 
 # Copied into the temporary folder as Explorer, 7-Zip and WinRAR copy a zip's
