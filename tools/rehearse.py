@@ -27,6 +27,10 @@ OUT, KIT = os.path.join(ROOT, "build", "rehearsal"), "lpg-density-selftest/"
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # What Wine needs of this machine, where Windows would be.
 WINE = ("DISPLAY", "WINEPREFIX", "WINEARCH", "WINEDEBUG", "WINEDLLOVERRIDES")
+# How this machine reaches the package registries, which a runner reaches
+# without: a site's own certificate authority and proxy.
+NETWORK = ("NODE_EXTRA_CA_CERTS", "SSL_CERT_FILE", "SSL_CERT_DIR", "http_proxy", "https_proxy", "no_proxy",
+           "HTTP_PROXY", "HTTPS_PROXY", "NO_PROXY")
 # What stands under Wine for a pwsh step, which only Windows runs. Wine takes
 # the formats and the UI language both from the locale's LC_MESSAGES, so
 # nothing sets the formats apart: Set-Culture is skipped.
@@ -226,6 +230,7 @@ class Leg:
                    "RUNNER_OS": self.contexts["runner"]["os"]}
             env.update({"GITHUB_" + k.upper(): github[k] for k in ("ref", "ref_name", "sha", "event_name", "repository")})
             env.update({k: os.environ[k] for k in WINE if windows and k in os.environ})
+            env.update({k: os.environ[k] for k in NETWORK if k in os.environ})
             env.update({k: text(v) for k, v in dict(self.contexts["env"], **value_of(step.get("env", {}), contexts),
                                                    **files).items()})
             limit = max(1, min(60 * step.get("timeout-minutes", 360), deadline - started))
