@@ -7,11 +7,11 @@
 # ctest hands a test that shows windows a screen by number (its
 # RESOURCE_GROUPS screens:1, from the resource file that the Windows build's
 # configure step writes), so that no two tests share a desktop, its focus or
-# its keyboard; ./lpg run and ./lpg bench ask for screen 0 by LPG_SCREEN. A
-# screen starts the first time a command asks for it and stays for the next;
-# "--stop" ends them, as the Windows build's last test does (the fixture
-# "screens"). A command given no screen runs with no X server on the prefix
-# build/wine: the Windows tests that show no window.
+# its keyboard; ./lpg run and ./lpg bench ask for screen 0 by LPG_SCREEN, the
+# rehearsal for "rehearsal". A screen starts the first time a command asks
+# for it and stays for the next; "--stop" ends them, as the Windows build's
+# last test does (the fixture "screens"). A command given no screen runs with
+# no X server on the prefix build/wine: the Windows tests that show no window.
 #
 # usage: on_screen.sh COMMAND [ARGUMENT...]
 #        on_screen.sh --stop [N...]

@@ -36,7 +36,7 @@ UNPACKED=$(cd "$KIT" && ls)
 
 # A desktop of the virtual screen's size: without a window manager, Wine
 # would wait two seconds for each window. A crash must not wait for a click.
-make_wine_prefix "$WORK/prefix" desktop no-crash-dialog
+make_wine_prefix "$WORK/prefix" desktop
 # Wine 8 gives every process an elevated token, Wine 10 one that is not.
 cp "$STANDIN" "$WORK/token_elevation.exe"
 cp "$STANDIN" "$WORK/console_host.exe"
