@@ -5,9 +5,11 @@
 # crash ends a program instead of waiting for a click.
 #
 # LPG_DPI=D asks for a screen at D dots per inch instead, "dpiD", with a
-# prefix build/wine-dpiD of its own, for the one test at that scale: Wine
-# reads the scale once, as a prefix's desktop starts, so no screen changes
-# its scale. Without it, or at 96, a screen is at 96 (100 %).
+# prefix build/wine-dpiD of its own, for the one test at that scale. Each Wine
+# process reads the scale from its prefix as it starts, so a scale written
+# into a shared prefix for one test would stay behind for the next should
+# that test end first, and the desktop would be at another scale than the
+# programs on it. Without it, or at 96, a screen is at 96 (100 %).
 #
 # ctest hands a test that shows windows a screen by number (its
 # RESOURCE_GROUPS screens:1, from the resource file that the Windows build's
