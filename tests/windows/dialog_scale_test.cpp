@@ -22,8 +22,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -100,7 +101,7 @@ void NoteFit(std::vector<std::string>& misfits,
              LONG height) {
     if (needs.cx <= width && needs.cy <= height)
         return;
-    misfits.push_back("\xC2\xAB" + Utf8(text) + "\xC2\xBB " + where + " needs " + std::to_string(needs.cx) + " x " +
+    misfits.push_back("«" + Utf8(text) + "» " + where + " needs " + std::to_string(needs.cx) + " x " +
                       std::to_string(needs.cy) + " px, has " + std::to_string(width) + " x " + std::to_string(height));
 }
 
@@ -197,6 +198,8 @@ TEST_F(DialogScale, EveryTextFitsItsControl) {
             MeasureButton(child, misfits);
         else if (lstrcmpiW(kind.c_str(), L"Edit") == 0)
             MeasureBox(child, misfits);
+        // A kind not measured here, such as a group box, whose text stands
+        // in its frame, fails rather than passes unmeasured.
         else if (kind != TRACKBAR_CLASSW)
             ADD_FAILURE() << "a control this check cannot measure: " << Utf8(kind) << " \"" << Utf8(TextOf(child))
                           << "\"";
@@ -207,8 +210,8 @@ TEST_F(DialogScale, EveryTextFitsItsControl) {
         SetText(IDC_TEMPERATURE, L"");
         Type(IDC_TEMPERATURE, text.c_str());
         if (Text(IDC_TEMPERATURE) != text)
-            misfits.push_back("\xC2\xAB" + Utf8(text) + "\xC2\xBB typed into the temperature box leaves \xC2\xAB" +
-                              Utf8(Text(IDC_TEMPERATURE)) + "\xC2\xBB");
+            misfits.push_back("«" + Utf8(text) + "» typed into the temperature box leaves «" +
+                              Utf8(Text(IDC_TEMPERATURE)) + "»");
     }
     EXPECT_TRUE(Warnings.empty());
 
@@ -295,9 +298,9 @@ TEST_F(DialogScale, EachThumbStandsUnderItsPrintedValue) {
             for (const Label* mark : marks) {
                 double off = mark->at - thumbs[i];
                 EXPECT_LE(4 * std::abs(off), next)
-                    << (mark == &ticks[i] ? "the tick mark of " : "") << "\xC2\xAB" << Utf8(numbers[i].text)
-                    << "\xC2\xBB stands " << off << " px from the thumb's centre at " << numbers[i].value << ", of "
-                    << next << " px to the nearest other printed value's, at " << ScreenDpi() << " dpi";
+                    << (mark == &ticks[i] ? "the tick mark of " : "") << "«" << Utf8(numbers[i].text) << "» stands "
+                    << off << " px from the thumb's centre at " << numbers[i].value << ", of " << next
+                    << " px to the nearest other printed value's, at " << ScreenDpi() << " dpi";
             }
         }
     }
