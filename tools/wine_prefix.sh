@@ -29,11 +29,9 @@ make_wine_prefix() {
             DISPLAY='' wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$WINE_DESKTOP_SIZE" /f >/dev/null 2>&1
             DISPLAY='' wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
         fi
-        # The display scale, where Windows keeps it: the user's setting, and
-        # the hardware profile's, which Windows XP and some Wines read.
+        # The display scale, where Windows Vista and later keep the user's,
+        # and Wine reads it.
         DISPLAY='' wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${3:-96}" /f >/dev/null 2>&1
-        DISPLAY='' wine reg add 'HKLM\System\CurrentControlSet\Hardware Profiles\Current\Software\Fonts' \
-            /v LogPixels /t REG_DWORD /d "${3:-96}" /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.lpg-ready"
     fi
