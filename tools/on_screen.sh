@@ -4,6 +4,13 @@
 # virtual desktop of the server's size and Wine's crash dialog off, so that a
 # crash ends a program instead of waiting for a click.
 #
+# LPG_DPI=D asks for a screen at D dots per inch instead, "dpiD", with a
+# prefix build/wine-dpiD of its own, for the one test at that scale. Each Wine
+# process reads the scale from its prefix as it starts, so a scale written
+# into a shared prefix for one test would stay behind for the next should
+# that test end first, and the desktop would be at another scale than the
+# programs on it. Without it, or at 96, a screen is at 96 (100 %).
+#
 # ctest hands a test that shows windows a screen by number (its
 # RESOURCE_GROUPS screens:1, from the resource file that the Windows build's
 # configure step writes), so that no two tests share a desktop, its focus or
@@ -46,6 +53,8 @@ allocation=${CTEST_RESOURCE_GROUP_0_SCREENS:-}
 id=${allocation#id:}
 id=${id%%,*}
 id=${id:-${LPG_SCREEN:-}}
+dpi=${LPG_DPI:-96}
+[ "$dpi" = 96 ] || id=dpi$dpi
 mkdir -p "$SCREENS"
 if [ -z "$id" ]; then
     # One maker of the prefix at a time, since the tests without a screen
@@ -58,7 +67,7 @@ if [ -z "$id" ]; then
     exec "$@"
 fi
 
-make_wine_prefix "$ROOT/build/wine-$id" desktop
+make_wine_prefix "$ROOT/build/wine-$id" desktop "$dpi"
 screen=$SCREENS/$id.screen
 XVFB=''
 export DISPLAY=''

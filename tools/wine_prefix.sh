@@ -3,8 +3,9 @@
 # of their own.
 #
 # wine_env PREFIX                 points Wine at PREFIX (32-bit, quiet)
-# make_wine_prefix PREFIX desktop|plain
-#     makes PREFIX once, then gives it Wine's own fonts every time, so that a
+# make_wine_prefix PREFIX desktop|plain [DPI]
+#     makes PREFIX once, at DPI dots per inch (96, 100 %, unless given),
+#     then gives it Wine's own fonts every time, so that a
 #     prefix made before they were copied gets them too. "desktop", for a
 #     virtual screen, draws every window inside one virtual desktop of
 #     WINE_DESKTOP_SIZE (without a window manager Wine would wait for each
@@ -28,6 +29,9 @@ make_wine_prefix() {
             DISPLAY='' wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$WINE_DESKTOP_SIZE" /f >/dev/null 2>&1
             DISPLAY='' wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
         fi
+        # The display scale, where Windows Vista and later keep the user's,
+        # and Wine reads it.
+        DISPLAY='' wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "${3:-96}" /f >/dev/null 2>&1
         wineserver -w
         touch "$WINEPREFIX/.lpg-ready"
     fi
