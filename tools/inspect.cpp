@@ -3,8 +3,9 @@
 //
 //   inspect run PROGRAM          starts it, prints its process id, waits for
 //                                it to end and exits with its exit code
-//   inspect PID state            the boxes, the sliders, the focus, whether
-//                                the window is the active one, any warning box
+//   inspect PID state            the caption and the words of the window, the
+//                                boxes, the sliders, the focus, whether the
+//                                window is the active one, any warning box
 //   inspect PID where ID         screen centre of the control with that id
 //   inspect PID where thumb ID   screen centre of a slider's thumb
 //   inspect PID where close      screen centre of the close box
@@ -59,7 +60,30 @@ static BOOL CALLBACK CountWarning(HWND window, LPARAM lParam) {
     return TRUE;
 }
 
+// The texts of the labels that hold words, and of the buttons, each list
+// joined with ";" in template order.
+static void PrintWords(HWND window) {
+    std::wstring labels, buttons;
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t className[16] = L"", text[128] = L"";
+        GetClassNameW(child, className, 16);
+        SendMessageW(child, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
+        bool words = false;
+        for (const wchar_t* p = text; *p; p++)
+            words = words || *p > 0x7F;
+        std::wstring* list = lstrcmpiW(className, L"Button") == 0            ? &buttons
+                             : lstrcmpiW(className, L"Static") == 0 && words ? &labels
+                                                                             : nullptr;
+        if (list)
+            *list += (list->empty() ? L"" : L";") + std::wstring(text);
+    }
+    PrintUtf8("labels", labels.c_str());
+    PrintUtf8("buttons", buttons.c_str());
+}
+
 static int State(HWND window) {
+    PrintText("caption", window);
+    PrintWords(window);
     PrintText("temperature", GetDlgItem(window, IDC_TEMPERATURE));
     PrintText("butane", GetDlgItem(window, IDC_BUTANE));
     PrintText("density", GetDlgItem(window, IDC_DENSITY));
@@ -80,7 +104,19 @@ static int State(HWND window) {
     WarningSearch search = {thread, 0, nullptr};
     EnumWindows(CountWarning, reinterpret_cast<LPARAM>(&search));
     std::printf("warnings=%d\n", search.count);
-    PrintText("warning", search.first ? GetDlgItem(search.first, 0xFFFF) : nullptr);
+    if (search.first) {
+        PrintText("warning", GetDlgItem(search.first, 0xFFFF));
+        PrintText("warning_title", search.first);
+        int buttons = 0;
+        for (HWND child = GetWindow(search.first, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t className[16] = L"";
+            GetClassNameW(child, className, 16);
+            buttons += lstrcmpiW(className, L"Button") == 0 && IsWindowVisible(child);
+        }
+        std::printf("warning_buttons=%d\n", buttons);
+    } else {
+        std::printf("warning=\nwarning_title=\nwarning_buttons=0\n");
+    }
     return 0;
 }
 

@@ -16,9 +16,9 @@ FAILED=0
 STATE=$WORK/state
 
 # The controls' ids as the program's own header defines them (set -u ends the
-# session at the first one it lacks); Calculate's is the platform's IDOK,
-# which no header of ours holds.
-IDOK=1
+# session at the first one it lacks); the two buttons' are the platform's IDOK
+# and IDCANCEL, which no header of ours holds.
+IDOK=1 IDCANCEL=2
 while read -r name value; do
     printf -v "$name" '%s' "$value"
 done < <(sed -n 's/^#define \(IDC_[A-Z_]*\) \([0-9][0-9]*\)$/\1 \2/p' "$IDS")
@@ -119,31 +119,83 @@ drag() {
     expect "$what, after the release" "$box_key" "$final"
 }
 
-# What the window shows and how it answers each message is dialog_test's,
-# which drives it by messages; here is what only the keyboard, the mouse and
-# the desktop's focus show: the keys reach the boxes through the program's
-# own message loop, Enter dismisses a warning and the typing goes on where
-# the bound is selected, the thumbs follow the mouse, Esc, Alt+F4 and the
-# close box end the program.
-echo "-- typing 45: too hot"
+SEASONAL=(0 -20 -20 -15 -5 15 25 25 20 15 5 0 -15)
+
+echo "-- start values"
 start_program
+month=$(date +%-m)
+expect "start" temperature "${SEASONAL[$month]}"
+expect "start" temperature_slider "${SEASONAL[$month]}"
+expect "start" butane 60
+expect "start" butane_slider 60
+expect "start" density ""
+expect "start" caption "Расчёт плотности смеси ПРОПАН-БУТАН"
+expect "start" labels "Температура:;Cодержание БУТАНА  в смеси:;Расчитанная плотность:;град.;кг/ м.куб."
+expect "start" buttons "Расчитать;Выход"
+
+echo "-- typing -5 into the temperature box"
 clear_box "$IDC_TEMPERATURE"
-type_text "45"
+type_text "7"
+expect "after 7" temperature_slider 7
+xdotool key shift+Home
+type_text "-"  # replaces the selected 7
+expect "after -" temperature "-"
+expect "after -" temperature_slider 0
+type_text "5"
+expect "after -5" temperature_slider -5
+expect "after -5" temperature -5
+
+echo "-- typing 45: too hot"
+clear_box "$IDC_TEMPERATURE"
+type_text "4"
+expect "after 4" temperature_slider 4
+type_text "5"
 expect "after 45" warning "Слишком жарко!"
+expect "after 45" warning_title ""
+expect "after 45" warning_buttons 1
 expect "after 45" warnings 1
+expect "while the warning is up" temperature 45
 xdotool key Return
 expect "warning dismissed" warnings 0
 expect "after 45" temperature 40
+expect "after 45" temperature_slider 40
+
+echo "-- typing -45: too cold"
+clear_box "$IDC_TEMPERATURE"
+type_text "-4"
+expect "after -4" temperature_slider -4
+type_text "5"
+expect "after -45" warning "Слишком холодно!"
+xdotool key Return
+expect "after -45" temperature -40
+expect "after -45" temperature_slider -40
 
 echo "-- typing 150 into the butane box, then 51 over the bound"
 clear_box "$IDC_BUTANE"
-type_text "150"
+expect "emptied butane box" butane_slider 0
+type_text "15"
+expect "after 15" butane_slider 15
+type_text "0"
 expect "after 150" warning "Неправильное содержание пропана!"
 xdotool key Return
 expect "after 150" butane 100
+expect "after 150" butane_slider 100
 type_text "51"
 expect "51 typed over the bound" butane 51
 expect "51 typed over the bound" butane_slider 51
+type_text "x-"
+xdotool key BackSpace  # once this has come through, so have the letters before it
+expect "letters in the butane box are refused" butane 5
+
+echo "-- letters in the temperature box count as 0"
+clear_box "$IDC_TEMPERATURE"
+type_text "abc"
+expect "letters" temperature abc
+expect "letters" temperature_slider 0
+clear_box "$IDC_BUTANE"
+type_text "100"
+click $IDOK
+expect "0 C, 100 %" density 600
 
 echo "-- dragging the sliders"
 clear_box "$IDC_TEMPERATURE"
@@ -182,6 +234,11 @@ echo "-- the close box closes"
 start_program
 click close
 expect_exit "close box"
+
+echo "-- Exit closes"
+start_program
+click $IDCANCEL
+expect_exit "Exit button"
 
 echo "$PASSED passed, $FAILED failed"
 [ "$FAILED" -eq 0 ]

@@ -99,9 +99,8 @@ static int CountButtons(HWND box) {
     return count;
 }
 
-// How long any box may stay open before it is ended and the test fails.
 const UINT UNEXPECTED_BOX_TIMER = 0x1F00;
-const DWORD BOX_DEADLINE = 5000;
+DWORD BoxDeadline = 5000;
 
 // A box that is still open at its deadline: one nobody expected, or one
 // that did not close on its OK button. It is ended, so that no box waits
@@ -112,7 +111,7 @@ static void CALLBACK EndUnexpectedBox(HWND box, UINT, UINT_PTR timer, DWORD) {
     GetDlgItemTextW(box, 0xFFFF, text, 256);
     GetWindowTextW(box, title, 256);
     ADD_FAILURE() << "a box nobody expected, or one that did not close on its OK button (title \"" << Utf8(title)
-                  << "\", text \"" << Utf8(text) << "\"), was still open after " << BOX_DEADLINE << " ms and was ended";
+                  << "\", text \"" << Utf8(text) << "\"), was still open after " << BoxDeadline << " ms and was ended";
     if (!EndDialog(box, IDCANCEL))
         DestroyWindow(box);
 }
@@ -128,7 +127,7 @@ static void StartDeadline(HWND box) {
     if (std::find(TimedBoxes.begin(), TimedBoxes.end(), box) != TimedBoxes.end())
         return;
     TimedBoxes.push_back(box);
-    SetTimer(box, UNEXPECTED_BOX_TIMER, BOX_DEADLINE, EndUnexpectedBox);
+    SetTimer(box, UNEXPECTED_BOX_TIMER, BoxDeadline, EndUnexpectedBox);
 }
 
 // Records each message box of the calculator as it comes up, with what the

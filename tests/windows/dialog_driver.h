@@ -27,6 +27,8 @@ struct Warning {
 
 extern HWND Dialog;
 extern std::vector<Warning> Warnings;
+// How long any box may stay open before it is ended and the test fails.
+extern DWORD BoxDeadline;
 
 void OpenDialog();
 void CloseDialog();

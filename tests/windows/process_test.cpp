@@ -1,6 +1,6 @@
-// The real program in a process of its own: it ends with exit code 0 once its
-// window is closed (each way of closing it is dialog_test's), with 1 at once
-// when it has no window, and ignores its command line. The program is the one named on the command line, or else the
+// The real program in a process of its own: it ends with exit code 0 however
+// the window is closed, with 1 at once when it has no window, and ignores its
+// command line. The program is the one named on the command line, or else the
 // one beside this test. Started by the kit's runner, this test itself has the
 // runner's error mode, which the calculator would inherit from it. And the
 // functions of Windows Vista that every program of the kit carries.
@@ -94,6 +94,23 @@ std::wstring Describe(HWND window) {
     d += IsWindowVisible(window) ? L" visible" : L" hidden";
     d += IsIconic(window) ? L" minimised" : L"";
     return d;
+}
+
+TEST(Program, EndsWithExitCodeZero) {
+    const char* ways[] = {"Exit", "Esc", "WM_CLOSE"};
+    for (const char* way : ways) {
+        SCOPED_TRACE(way);
+        Program program;
+        ASSERT_TRUE(program.Start(L""));
+        std::string w = way;
+        if (w == "Exit")
+            program.Click(IDCANCEL);
+        else if (w == "Esc")
+            PostMessageW(GetDlgItem(program.window(), IDOK), WM_KEYDOWN, VK_ESCAPE, 0);
+        else
+            PostMessageW(program.window(), WM_CLOSE, 0, 0);
+        EXPECT_EQ(program.WaitForExit(), 0u);
+    }
 }
 
 // Options, a number, words that look like switches: the window is the
@@ -267,6 +284,24 @@ TEST(VistaImports, TellTheIdOfTheThreadBehindAHandle) {
     CloseHandle(self);
 }
 
+// A flag that another thread sets under the lock, and a way to wait for it.
+struct Handover {
+    const VistaFunctions* way;
+    CRITICAL_SECTION lock;
+    CONDITION_VARIABLE changed;
+    bool set;
+};
+
+DWORD WINAPI SetTheFlag(LPVOID argument) {
+    Handover* handover = static_cast<Handover*>(argument);
+    Sleep(50);
+    EnterCriticalSection(&handover->lock);
+    handover->set = true;
+    LeaveCriticalSection(&handover->lock);
+    WakeAllOn(*handover->way, &handover->changed);
+    return 0;
+}
+
 DWORD WINAPI TakeAndLeave(LPVOID argument) {
     CRITICAL_SECTION* lock = static_cast<CRITICAL_SECTION*>(argument);
     if (!TryEnterCriticalSection(lock))
@@ -286,6 +321,33 @@ bool FreeForAnotherThread(CRITICAL_SECTION* lock) {
     GetExitCodeThread(other, &took);
     CloseHandle(other);
     return took != 0;
+}
+
+// A waiter on the kit's condition variable, and one that waits as on Windows
+// XP, each sees the flag another thread set, and holds the lock again.
+TEST(VistaImports, WaitUntilAnotherThreadSaysSo) {
+    for (const Way& way : Ways()) {
+        SCOPED_TRACE(way.name);
+        Handover handover;
+        handover.way = &way.functions;
+        InitializeCriticalSection(&handover.lock);
+        InitializeConditionOn(way.functions, &handover.changed);
+        handover.set = false;
+        HANDLE setter = CreateThread(nullptr, 0, SetTheFlag, &handover, 0, nullptr);
+        ASSERT_TRUE(setter != nullptr) << GetLastError();
+        EnterCriticalSection(&handover.lock);
+        DWORD start = GetTickCount();
+        while (!handover.set && GetTickCount() - start < 10000)
+            SleepOnConditionOn(way.functions, &handover.changed, &handover.lock, 100);
+        EXPECT_TRUE(handover.set);
+        EXPECT_FALSE(FreeForAnotherThread(&handover.lock)) << "the lock is held again after the wait";
+        EXPECT_TRUE(TryEnterCriticalSection(&handover.lock)) << "the lock is held by this thread again";
+        LeaveCriticalSection(&handover.lock);
+        LeaveCriticalSection(&handover.lock);
+        WaitForSingleObject(setter, 10000);
+        CloseHandle(setter);
+        DeleteCriticalSection(&handover.lock);
+    }
 }
 
 // Waiters that wait long for one word, how many of them waited in vain, and
