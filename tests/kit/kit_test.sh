@@ -141,8 +141,11 @@ for locale in ru_RU.UTF-8 C.UTF-8; do
     # Cases a program skipped are named in the summary, and are no failure here.
     skipped=$(summary "$WORK/output" | grep '^SKIPPED ')
     check "the whole kit under $locale" 0 "$(printf '%s\n' "$skipped" "${#PROGRAMS[@]} passed, 0 failed" | grep -v '^$')"
-    # Another PC's code pages and language are those of the Windows XP run.
-    [ $locale != ru_RU.UTF-8 ] || check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
+    if [ $locale = ru_RU.UTF-8 ]; then
+        check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
+    else
+        check_facts "another PC" "$ANY_WINDOWS" 1252 437 en-US '96 dpi \(100 %\)'
+    fi
     head -c 3 "$KIT/result.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "result.txt does not start with UTF-8's byte order mark"
 done
 
