@@ -121,14 +121,8 @@ static std::wstring WineVersion() {
     return version && *version ? Wide(version, strlen(version)) : L"yes, of an unknown version";
 }
 
-static const wchar_t* YesOrNo(bool yes) {
-    return yes ? L"yes" : L"no";
-}
-
-// Whether this program has an administrator's rights: from Windows Vista on
-// an administrator's programs run without them unless elevated, which the
-// token tells; before, they always have them, and the token's groups tell.
-// Unknown where the token cannot be read.
+// Whether this program has an administrator's rights, by the rule of
+// Elevated in runner_rules.cpp; unknown where the token cannot be read.
 static std::wstring ElevatedFact() {
     HANDLE token = nullptr;
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token))
@@ -151,7 +145,7 @@ static std::wstring ElevatedFact() {
         if (!asked)
             return L"unknown: " + SystemMessage(error);
     }
-    return YesOrNo(tokenSays ? elevation.TokenIsElevated != 0 : member != 0);
+    return YesOrNo(Elevated(tokenSays != 0, elevation.TokenIsElevated, member != 0));
 }
 
 Pc ThisPc(const OSVERSIONINFOEXW& version) {
@@ -174,12 +168,8 @@ void ShowFacts(Output& output, const OSVERSIONINFOEXW& version, const Pc& pc) {
     Line(output, L"ANSI code page: " + std::to_wstring(GetACP()));
     Line(output, L"OEM code page: " + std::to_wstring(GetOEMCP()));
     Line(output, L"UI language: " + UiLanguage());
-    // The scale as Windows' display settings show it, to the nearest whole
-    // percent as its custom scaling takes it: 120 dpi is 125 %, and 110 (a
-    // custom 115 %) is 115 %, not 114.
     DWORD dpi = ScreenDpi();
-    Line(output,
-         L"Display scale: " + std::to_wstring(dpi) + L" dpi (" + std::to_wstring((dpi * 100 + 48) / 96) + L" %)");
+    Line(output, L"Display scale: " + std::to_wstring(dpi) + L" dpi (" + std::to_wstring(ScalePercent(dpi)) + L" %)");
     Line(output, L"Wine: " + WineVersion());
     Line(output, L"Elevated: " + ElevatedFact());
 }

@@ -197,6 +197,24 @@ std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::ws
     return L"crashed: " + code;
 }
 
+const wchar_t* YesOrNo(bool yes) {
+    return yes ? L"yes" : L"no";
+}
+
+// From Windows Vista on an administrator's programs run without the
+// administrator's rights unless elevated, which the token tells; before,
+// they always have them, and the token's groups tell.
+bool Elevated(bool tokenSays, unsigned long tokenIsElevated, bool administrator) {
+    return tokenSays ? tokenIsElevated != 0 : administrator;
+}
+
+// The scale Windows' display settings show for a logical DPI, to the nearest
+// whole percent as its custom scaling takes it: 96 dpi is 100 %, 120 is 125 %,
+// 144 is 150 %, and 110 (a custom 115 %) is 115 %, not 114.
+unsigned long ScalePercent(unsigned long dpi) {
+    return (dpi * 100 + 48) / 96;
+}
+
 // The kit's one rule for where it refuses to run (run-tests.cmd sees only
 // whether the runner is beside it): in a folder that an archiver made in the
 // temporary folder to start a file from inside an archive, and deletes once

@@ -50,4 +50,11 @@ extern const wchar_t KIT_FAULT[];
 bool OlderThanTheKit(unsigned long major, unsigned long minor, unsigned servicePack);
 std::wstring Reason(const Run& run, unsigned long deadlineSeconds, const std::wstring& systemMessage, const Pc& pc);
 
+const wchar_t* YesOrNo(bool yes);
+// tokenSays: the token answered whether it is elevated (Windows Vista and
+// later), with tokenIsElevated; else administrator is whether the token has
+// the Administrators group.
+bool Elevated(bool tokenSays, unsigned long tokenIsElevated, bool administrator);
+
+unsigned long ScalePercent(unsigned long dpi);
 bool InTemporaryCopy(const std::wstring& temp, const std::wstring& folder);

@@ -1,21 +1,11 @@
 #!/usr/bin/env bash
 # What a user downloads, made by ./lpg dist in two copies of the sources in
 # different folders, taken from the tree as it is: one as a downloaded
-# archive of the sources (no version control), one as a git checkout.
-#   - The program's zip and the kit are the same bytes in both, so no folder
-#     of the machine is inside them, and the kit is the one this tree built,
-#     which the tests ran.
-#   - The guide in the program's zip is UTF-8 with a byte order mark and ends
-#     every line with CR LF, so that Notepad on every Windows reads it; unzip
-#     gives files that everyone may read.
-#   - BUILDINFO.txt names the commit (with changes not committed, once a file
-#     is edited), or says there is none; the programs the build ran and the
-#     toolchain's packages at their installed versions; and nothing else that
-#     differs between the copies.
-#   - ./lpg kit puts the kit it built where testers take it
-#     (build/lpg-density-selftest.zip), over whatever an earlier build left.
-# The rest of the download's rules are the release's check, which the
-# rehearsal runs.
+# archive of the sources (no version control), one as a git checkout. The
+# program, the program's zip and the kit are the same bytes in both, so no
+# folder of the machine is inside them, and neither the program nor a test
+# program holds its build folder; BUILDINFO.txt differs in nothing but the
+# source it names. What else the download must be is dist_test's.
 #
 # usage: reproducible_build.sh SOURCE_DIR WIN32_BUILD VERSION
 # (WIN32_BUILD relative to SOURCE_DIR, as the presets put it in every copy)
@@ -28,9 +18,10 @@ WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 A=$WORK/a
 B=$WORK/somewhere/else/entirely
-PROGRAM_ZIP=lpg-density-$VERSION.zip
-KIT_ZIP=lpg-density-selftest-$VERSION.zip
-INFO=BUILDINFO.txt
+PROGRAM=$WIN32_BUILD/lpg-density.exe
+PROGRAM_ZIP=build/dist/lpg-density-$VERSION.zip
+KIT_ZIP=build/dist/lpg-density-selftest-$VERSION.zip
+INFO=build/dist/BUILDINFO.txt
 
 status=0
 fail() {
@@ -38,75 +29,34 @@ fail() {
     status=1
 }
 
-# In COPY, ./lpg WORD, which must pass.
-lpg() {
-    (cd "$1" && ./lpg "$2") >"$WORK/lpg.log" 2>&1 || {
-        echo "FAIL: ./lpg $2 failed in $1:"
-        sed 's/^/    /' "$WORK/lpg.log"
-        exit 1
-    }
-}
-source_line() { sed -n 's/^Source: //p' "$1/build/dist/$INFO"; }
-
+. "$(dirname "$0")/copy_sources.sh"
 for copy in "$A" "$B"; do
-    mkdir -p "$copy"
-    tar -C "$SOURCE" --exclude="./${WIN32_BUILD%%/*}" --exclude=./.git -cf - . | tar -C "$copy" -xf -
+    copy_sources "$SOURCE" "$WIN32_BUILD" "$copy"
 done
 git -C "$B" init -q
 git -C "$B" add -A
 git -C "$B" -c user.name=test -c user.email=test@example.org -c commit.gpgsign=false commit -q --no-verify -m sources
-commit=$(git -C "$B" rev-parse HEAD)
-lpg "$A" dist
-lpg "$B" dist
-
-for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
-    cmp -s "$A/build/dist/$zip" "$B/build/dist/$zip" || fail "the two builds of $zip differ"
-done
-cmp -s "$A/build/dist/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
-    fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
-
-guide=$WORK/README.txt
-unzip -p "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" >"$guide" || fail "$PROGRAM_ZIP holds no README.txt"
-head -c 3 "$guide" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "README.txt does not start with the UTF-8 byte order mark"
-iconv -f UTF-8 -t UTF-8 "$guide" >/dev/null 2>&1 || fail "README.txt is not UTF-8"
-# A line that ends in LF alone, or a CR that no LF follows.
-! grep -q -e $'[^\r]$' -e '^$' -e $'\r.' "$guide" || fail "README.txt does not end every line with CR LF alone"
-
-umask 022
-for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
-    folder=$WORK/unzipped/$zip
-    mkdir -p "$folder"
-    unzip -q "$A/build/dist/$zip" -d "$folder" || fail "unzip $zip"
-    private=$(find "$folder" -type f ! -perm -0444 -printf '%m %P\n')
-    [ -z "$private" ] || fail "unzip gives files of $zip that not everyone may read: $private"
+for copy in "$A" "$B"; do
+    (cd "$copy" && ./lpg dist) >"$WORK/lpg.log" 2>&1 || {
+        echo "FAIL: ./lpg dist failed in $copy:"
+        sed 's/^/    /' "$WORK/lpg.log"
+        exit 1
+    }
 done
 
-info=$A/build/dist/$INFO
-[ "$(source_line "$A")" = "unknown (not a git checkout)" ] || fail "without git, $INFO names the source as '$(source_line "$A")'"
-[ "$(source_line "$B")" = "$commit" ] || fail "in a clean checkout, $INFO names the source as '$(source_line "$B")', not $commit"
-diff <(grep -v '^Source: ' "$info") <(grep -v '^Source: ' "$B/build/dist/$INFO") >/dev/null ||
-    fail "$INFO differs in more than the source between the two copies"
-arch=$(dpkg --print-architecture)
-for package in binutils-mingw-w64-i686 mingw-w64-i686-dev cmake python3 googletest zlib1g:"$arch"; do
-    version=$(dpkg-query -W -f='${Version}' "$package")
-    grep -qx "$package $version" "$info" || fail "$INFO does not list $package $version"
+for file in "$PROGRAM" "$PROGRAM_ZIP" "$KIT_ZIP"; do
+    first=$(sha256sum "$A/$file" | cut -d' ' -f1)
+    second=$(sha256sum "$B/$file" | cut -d' ' -f1)
+    echo "$file: $first, $second"
+    [ "$first" = "$second" ] || fail "the two builds of $file differ"
 done
-grep -q '^g++-mingw-w64-i686-[a-z0-9]* ' "$info" || fail "$INFO lists no C++ cross compiler"
-# The programs the build ran, each with the package it comes from.
-ran=$(sed -n '/^Programs the build ran:$/,/^$/p' "$info")
-for program in 'i686-w64-mingw32-g\+\+[^,]*, from g\+\+-mingw-w64-i686-[a-z0-9]+ ' \
-    'i686-w64-mingw32-windres, from binutils-mingw-w64-i686 ' 'cmake, from cmake ' 'make, from make ' 'python3[.0-9]*, from '; do
-    grep -Eq "^/[^ ]*/$program" <<<"$ran" || fail "$INFO names no program like '$program' among the programs the build ran: $ran"
+for dir in "$A" "$B"; do
+    for file in "$PROGRAM" "$WIN32_BUILD/tests/windows/dialog_test.exe"; do
+        ! grep -q -a -F "$dir" "$dir/$file" || fail "$file holds its build folder $dir"
+    done
 done
-echo "# edited" >>"$B/README.md"
-lpg "$B" dist
-[ "$(source_line "$B")" = "$commit, with changes that are not committed" ] ||
-    fail "with an edited file, $INFO names the source as '$(source_line "$B")'"
+diff <(grep -v '^Source: ' "$A/$INFO") <(grep -v '^Source: ' "$B/$INFO") >/dev/null ||
+    fail "BUILDINFO.txt differs in more than the source between the two copies"
 
-printf 'the kit of an earlier build\n' >"$A/build/lpg-density-selftest.zip"
-lpg "$A" kit
-cmp -s "$A/build/lpg-density-selftest.zip" "$A/$WIN32_BUILD/lpg-density-selftest.zip" ||
-    fail "./lpg kit left build/lpg-density-selftest.zip other than the kit it built ($WIN32_BUILD/lpg-density-selftest.zip)"
-
-[ $status -eq 0 ] && echo "the two downloads are the same bytes, their guide has a BOM and CR LF, their files are readable, and $INFO says what built them"
+[ $status -eq 0 ] && echo "the builds are identical"
 exit $status

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ios>
 
 #include "density_model.h"
 
@@ -42,6 +43,17 @@ TEST(MixtureDensity, PurePropaneCoefficientsAreFirstTableEntries) {
     EXPECT_EQ(TemperatureCoefficients[2], -0.0063861);
     EXPECT_EQ(TemperatureCoefficients[3], -3.40012 * 1e-5);
     EXPECT_EQ(TemperatureCoefficients[4], 1.6098748 * 1e-6);
+}
+
+TEST(MixtureDensity, EveryCalculationOverwritesAllCoefficients) {
+    MixtureDensity(-40, 1.0);
+    double afterButane[5];
+    for (int k = 0; k < 5; k++)
+        afterButane[k] = TemperatureCoefficients[k];
+    MixtureDensity(7, 0.0);
+    MixtureDensity(-40, 1.0);
+    for (int k = 0; k < 5; k++)
+        EXPECT_EQ(TemperatureCoefficients[k], afterButane[k]) << "c" << k;
 }
 
 // The same model evaluated independently: extended precision, Horner's form,
@@ -87,6 +99,24 @@ TEST(MixtureDensity, WholeInputGridIsBoundedAndIndependentOfLastBits) {
     EXPECT_GT(closestToWhole, 0.00008L);
 }
 
+#if defined(__i386__)
+// The host's doubles (host_densities_test.cpp) rest on it: with the x87's 64
+// bits the last bits of most cells move. Read from the processor itself, not
+// from the runtime.
+TEST(MixtureDensity, X87RoundsToDoublePrecision) {
+    unsigned short controlWord;
+    __asm__ volatile("fnstcw %0" : "=m"(controlWord));
+    const unsigned short PRECISION = 0x300, PRECISION_53 = 0x200;
+    EXPECT_EQ(controlWord & PRECISION, PRECISION_53) << "the x87's control word is " << std::hex << controlWord;
+}
+#endif
+
+TEST(IntPower, PowerZeroIsOneEvenForZero) {
+    EXPECT_EQ(IntPower(0.0, 0), 1.0);
+    EXPECT_EQ(IntPower(-3.5, 0), 1.0);
+    EXPECT_EQ(IntPower(0.0, 3), 0.0);
+}
+
 TEST(IntPower, MultipliesSuccessively) {
     // 0.1 multiplied in four steps; squaring twice gives 0.00010000000000000005.
     EXPECT_EQ(IntPower(0.1, 4), 0.00010000000000000003);
@@ -103,6 +133,13 @@ TEST(EvalPolynomial, ScaleMultipliesEachTerm) {
     const double a[] = {0.3, 0.7};
     // Scaling the sum instead gives exactly 0.1.
     EXPECT_EQ(EvalPolynomial(1.0, 1, a, 0.1), 0.09999999999999999);
+}
+
+TEST(EvalPolynomial, DegreeCountsTheConstantTerm) {
+    const double a[] = {2.0, 3.0, 5.0};
+    EXPECT_EQ(EvalPolynomial(2.0, 0, a, 1.0), 2.0);
+    EXPECT_EQ(EvalPolynomial(2.0, 2, a, 1.0), 2.0 + 6.0 + 20.0);
+    EXPECT_EQ(EvalPolynomial(0.0, 2, a, 1.0), 2.0);
 }
 
 }  // namespace

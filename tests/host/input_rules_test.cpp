@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <set>
@@ -13,6 +14,12 @@ TEST(SeasonalTemperature, EveryMonth) {
     const int expected[12] = {-20, -20, -15, -5, 15, 25, 25, 20, 15, 5, 0, -15};
     for (int month = 1; month <= 12; month++)
         EXPECT_EQ(SeasonalTemperature(month), expected[month - 1]) << "month " << month;
+}
+
+TEST(SeasonalTemperature, CurrentMonthIsACalendarMonth) {
+    int month = CurrentMonth();
+    EXPECT_GE(month, 1);
+    EXPECT_LE(month, 12);
 }
 
 // Instants whose local date, in every time zone from UTC-12 to UTC+14, falls
@@ -104,6 +111,120 @@ TEST_F(FixedZone, MonthTurnsAtLocalMidnight) {
             EXPECT_EQ(MonthOfInstant(c.midnight + offset), offset < 0 ? previous : c.month)
                 << "TZ=" << c.zone << ", " << offset << " s from local midnight on " << c.date;
     }
+}
+
+// The texts the user reads, as UTF-8 in every build.
+TEST(WarningTexts, AreTheRussianTexts) {
+    EXPECT_STREQ(TOO_HOT_WARNING,
+                 "\xD0\xA1\xD0\xBB\xD0\xB8\xD1\x88\xD0\xBA\xD0\xBE\xD0\xBC \xD0\xB6\xD0\xB0\xD1\x80\xD0\xBA\xD0\xBE!");
+    EXPECT_STREQ(TOO_HOT_WARNING, "Слишком жарко!");
+    EXPECT_STREQ(TOO_COLD_WARNING, "Слишком холодно!");
+    EXPECT_STREQ(BUTANE_WARNING, "Неправильное содержание пропана!");
+}
+
+TEST(InputChecks, LimitsAreInclusiveAndBeyondThemIsTheBound) {
+    const struct {
+        const char* (*check)(int, int*);
+        int value;
+        const char* warning;  // nullptr: accepted
+        int bound;
+    } cases[] = {
+        {CheckTemperature, 40, nullptr, 0},
+        {CheckTemperature, -40, nullptr, 0},
+        {CheckTemperature, 0, nullptr, 0},
+        {CheckTemperature, 41, TOO_HOT_WARNING, 40},
+        {CheckTemperature, -41, TOO_COLD_WARNING, -40},
+        {CheckTemperature, 1000, TOO_HOT_WARNING, 40},
+        {CheckTemperature, INT_MAX, TOO_HOT_WARNING, 40},
+        {CheckTemperature, INT_MIN, TOO_COLD_WARNING, -40},
+        {CheckButane, 100, nullptr, 0},
+        {CheckButane, 0, nullptr, 0},
+        {CheckButane, 60, nullptr, 0},
+        {CheckButane, 101, BUTANE_WARNING, 100},
+        {CheckButane, 1000, BUTANE_WARNING, 100},
+        {CheckButane, -1, BUTANE_WARNING, 0},  // below the digits-only box's range: pasted
+        {CheckButane, INT_MIN, BUTANE_WARNING, 0},
+    };
+    for (const auto& c : cases) {
+        const char* name = c.check == CheckTemperature ? "temperature " : "butane ";
+        int bound = 12345;
+        const char* warning = c.check(c.value, &bound);
+        EXPECT_EQ(warning, c.warning) << name << c.value;
+        EXPECT_EQ(bound, c.warning ? c.bound : 12345) << name << c.value;
+    }
+}
+
+// The one rule behind both inputs, on ranges the program does not use: a
+// single value, and the int's own ends, where nothing lies beyond.
+TEST(InputChecks, RangeRuleNamesTheSideAndItsBound) {
+    static const char HIGH[] = "high";
+    static const char LOW[] = "low";
+    const struct {
+        int value, low, high;
+        const char* warning;  // nullptr: accepted
+        int bound;
+    } cases[] = {
+        {7, 7, 7, nullptr, 0},
+        {8, 7, 7, HIGH, 7},
+        {6, 7, 7, LOW, 7},
+        {INT_MAX, INT_MIN, INT_MAX, nullptr, 0},
+        {INT_MIN, INT_MIN, INT_MAX, nullptr, 0},
+        {INT_MAX, -5, -1, HIGH, -1},
+        {INT_MIN, 1, 5, LOW, 1},
+        {0, -5, -1, HIGH, -1},
+    };
+    for (const auto& c : cases) {
+        int bound = 12345;
+        const char* warning = CheckRange(c.value, c.low, c.high, HIGH, LOW, &bound);
+        EXPECT_EQ(warning, c.warning) << c.value << " in " << c.low << ".." << c.high;
+        EXPECT_EQ(bound, c.warning ? c.bound : 12345) << c.value << " in " << c.low << ".." << c.high;
+    }
+}
+
+// A number is spaces, an optional minus sign, digits and spaces, nothing
+// else; every other text reads as 0, and numbers beyond an int reach its ends.
+TEST(ReadWholeNumber, OneRuleForEveryBox) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"0", 0},
+        {"45", 45},
+        {"-45", -45},
+        {"007", 7},
+        {"-0", 0},
+        {"  17", 17},
+        {" -5", -5},
+        {"12  ", 12},
+        {"  -3  ", -3},
+        {"", 0},
+        {" ", 0},
+        {"-", 0},
+        {"abc", 0},
+        {"45a", 0},
+        {"4a5", 0},
+        {"+5", 0},
+        {"- 5", 0},
+        {"--5", 0},
+        {"\t5", 0},
+        {"5\t", 0},
+        {"1e3", 0},
+        {"0x10", 0},
+        {"1 2", 0},
+        {"\xD0\x96", 0},
+        {"5\x7F", 0},
+        {"2147483646", 2147483646},
+        {"2147483647", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"2147483648", INT_MAX},
+        {"-2147483649", INT_MIN},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"  99999999999999999999999999 ", INT_MAX},
+        {"99999999999a", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadWholeNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -220,20 +220,39 @@ def requests(root, path=""):
     return sorted(found)
 
 
-def disallowed(name, image, calculator, oldest_windows):
-    """Each import of the program that the list does not allow it, with why: the calculator
-    may import only the calculator's entries ("DLL function oldest-Windows who note..."), and
-    nothing may come later than the program's oldest Windows; and each line the list
-    cannot be read by."""
+def allowed_imports():
+    """The list of every function a shipped program may import, "DLL function oldest-Windows
+    who note...", as {"DLL function": (oldest Windows, the calculator may import it too)},
+    with each line it cannot read."""
     allowed, errors = {}, []
     with open(IMPORTS_LIST, encoding="utf-8") as file:
         for number, line in enumerate(file, 1):
             words = line.split()
             if not words or words[0].startswith("#"):
                 continue
-            if len(words) < 4 or words[2] not in WINDOWS_VERSIONS or words[3] not in ("calculator", "kit"):
+            dll, function, windows, who = (words + ["", "", "", ""])[:4]
+            key = f"{dll} {function}"
+            if windows not in WINDOWS_VERSIONS or who not in ("calculator", "kit") or dll != dll.upper() \
+                    or key in allowed:
                 errors.append(f"the import list's line {number}: {line.strip()}")
-            allowed[f"{words[0]} {words[1]}"] = (WINDOWS_VERSIONS.index(words[2]), words[3] == "calculator")
+                continue
+            allowed[key] = (WINDOWS_VERSIONS.index(windows), who == "calculator")
+    if not allowed:
+        errors.append("the import list has no entry")
+    return allowed, errors
+
+
+def is_four_part_version(version):
+    """Four numbers from 0 to 65535: the only form of a version the loader takes."""
+    parts = version.split(".")
+    return len(parts) == 4 and all(re.fullmatch(r"[0-9]{1,5}", part) and int(part) <= 65535 for part in parts)
+
+
+def disallowed(name, image, calculator, oldest_windows):
+    """Each import of the program that the list does not allow it, with why: the calculator
+    may import only the calculator's entries, and nothing may come later than the program's
+    oldest Windows; and each line the list cannot be read by."""
+    allowed, errors = allowed_imports()
     count = 0
     for dll, functions in sorted(imports(image).items()):
         for function in sorted(functions):
@@ -256,6 +275,7 @@ class ProgramImage(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.image = load(CALCULATOR)
+        cls.imports = imports(cls.image)
 
     def test_is_a_32_bit_windows_gui_program_with_dep_and_aslr(self):
         header, optional = self.image.FILE_HEADER, self.image.OPTIONAL_HEADER
@@ -271,16 +291,30 @@ class ProgramImage(unittest.TestCase):
             "timestamp": 0,  # a build time in the header makes every build differ
         })
 
+    # The window's own DLLs; whatever else it imports is on the list of
+    # test_imports_only_what_the_list_allows_on_windows_2000.
+    def test_imports_the_windows_dlls(self):
+        self.assertIn("USER32.DLL", self.imports)
+        self.assertIn("COMCTL32.DLL", self.imports)
+
+    # The 32-bit time functions stop in January 2038.
+    def test_reads_the_clock_with_sixty_four_bit_time(self):
+        thirty_two_bit = {"time", "_time32", "localtime", "_localtime32", "gmtime", "_gmtime32", "mktime",
+                          "_mktime32", "_mkgmtime", "_mkgmtime32", "ctime", "_ctime32", "difftime", "_difftime32",
+                          "localtime_s", "_localtime32_s"}
+        used = sorted(f"{dll} {function}" for dll, functions in self.imports.items()
+                      for function in functions & thirty_two_bit)
+        self.assertEqual(used, [], "32-bit time functions")
+        self.assertIn("_localtime64", self.imports.get("MSVCRT.DLL", set()))
+
     # Narrow-character window functions would show the texts through the
-    # system's code page for programs that are not Unicode. Whatever else it
-    # imports is on the list of test_imports_only_what_the_list_allows_on_windows_2000.
-    def test_imports_the_windows_dlls_wide_character_window_functions_only(self):
-        found = imports(self.image)
-        self.assertIn("COMCTL32.DLL", found)
-        user32 = found.get("USER32.DLL", set())
-        self.assertEqual(sorted(f for f in user32 if len(f) > 1 and f[-1] == "A" and f[-2].islower()), [],
-                         "narrow-character window functions")
-        self.assertLessEqual({"CreateDialogParamW", "MessageBoxW"}, user32)
+    # system's code page for programs that are not Unicode.
+    def test_uses_only_wide_character_window_functions(self):
+        user32 = self.imports.get("USER32.DLL", set())
+        narrow = sorted(f for f in user32 if len(f) > 1 and f[-1] == "A" and f[-2].islower())
+        self.assertEqual(narrow, [], "narrow-character window functions")
+        self.assertIn("CreateDialogParamW", user32)
+        self.assertIn("MessageBoxW", user32)
 
     def test_imports_only_what_the_list_allows_on_windows_2000(self):
         self.assertEqual(disallowed("lpg-density.exe", self.image, True, "2000"), [])
@@ -310,6 +344,7 @@ class ProgramImage(unittest.TestCase):
                 "controls": len(CONTROLS), "x, y, cx, cy": (0, 0, 267, 174),
                 "menu": "", "class": "",  # no menu; the dialog manager's own class
                 "title": TITLE, "points, weight, italic, character set": (8, 0, 0, 1), "font": "MS Shell Dlg"})
+            self.assertEqual(style, 0x90C808C0)
         self.assertEqual(count, len(CONTROLS), "controls")
 
         for number, want in enumerate(CONTROLS, 1):
@@ -340,8 +375,23 @@ class ProgramImage(unittest.TestCase):
         self.assertEqual([entry[0] for entry in images], [1], "icon images by id")
         bmp = images[0][2]
         self.assertEqual(bmp, icon[offset:offset + size], "the image: the icon's")
-        pixels = 40 + 16 * 4  # behind the header and the palette
-        self.assertEqual(bmp[pixels + 32 * 16:], bytes(32 * 4), "the mask: no transparent pixel")
+        header = struct.unpack_from("<IiiHH", bmp)
+        self.assertEqual(header, (40, 32, 64, 1, 4), "header size, width, colour bitmap and mask, planes, bits")
+        palette, pixels = 40, 40 + 16 * 4  # behind the header, and behind the palette
+        mask = pixels + 32 * 16
+        self.assertEqual(len(bmp), mask + 32 * 4)
+        self.assertEqual(bmp[mask:], bytes(32 * 4), "the mask: no transparent pixel")
+
+        def colour(x, y):  # top-down coordinates; rows are stored bottom up
+            packed = bmp[pixels + (31 - y) * 16 + x // 2]
+            index = packed & 0x0F if x % 2 else packed >> 4
+            blue, green, red = bmp[palette + 4 * index:palette + 4 * index + 3]
+            return (red, green, blue)
+
+        yellow, red = (255, 255, 0), (255, 0, 0)
+        self.assertEqual(colour(0, 0), yellow)
+        self.assertEqual(colour(31, 31), yellow)
+        self.assertGreater(sum(colour(x, y) == red for y in range(32) for x in range(32)), 150, "red pixels")
 
     def test_version_resource_describes_the_program_in_russian(self):
         self.assertEqual([entry[1] for entry in resources(self.image, "RT_VERSION")], [LANG_RUSSIAN_RUSSIA],
@@ -363,18 +413,37 @@ class ProgramImage(unittest.TestCase):
         self.assertEqual([var.entry.get(b"Translation") for var in infos[b"VarFileInfo"].Var], ["0x0419 0x04b0"],
                          "the translation: Russian, UTF-16")
 
-    def test_manifest_asks_what_the_program_needs(self):
-        root = manifest(self.image)
-        self.assertEqual(requests(root), REQUESTS)
-        # The program's own identity, which the loader checks before the
-        # program starts: a malformed one, a three-part version among them,
-        # ends in "the side-by-side configuration is incorrect".
-        identities = [element.attrib for element in root if element.tag == f"{V1}assemblyIdentity"]
-        self.assertEqual(identities, [{"type": "win32", "name": "lpg-density", "version": PROJECT_VERSION + ".0",
+
+
+class Manifest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.root = manifest(load(CALCULATOR))
+
+    def test_declares_dpi_awareness_and_the_supported_windows(self):
+        self.assertEqual(requests(self.root), REQUESTS)
+
+    # The program's own identity, which the loader checks before the program
+    # starts: a malformed one, a three-part version among them, ends in "the
+    # side-by-side configuration is incorrect".
+    def test_names_the_program_with_the_projects_version_in_four_parts(self):
+        parts = PROJECT_VERSION.split(".")
+        version = ".".join(parts + ["0"] * (4 - len(parts)))
+        identities = [element.attrib for element in self.root if element.tag == f"{V1}assemblyIdentity"]
+        self.assertEqual(identities, [{"type": "win32", "name": "lpg-density", "version": version,
                                        "processorArchitecture": "x86"}], "assemblyIdentity")
-        parts = identities[0]["version"].split(".")
-        self.assertTrue(len(parts) == 4 and all(re.fullmatch(r"[0-9]{1,5}", p) and int(p) <= 65535 for p in parts),
-                        f"a version the loader takes: {identities[0]['version']}")
+        self.assertTrue(is_four_part_version(version), f"the project's version {PROJECT_VERSION}")
+
+
+# The calculator's entries are all in Windows 2000, the kit's in Windows XP
+# SP3; the list holds nothing later.
+class ImportList(unittest.TestCase):
+    def test_dates_every_entry_within_its_programs_windows(self):
+        allowed, errors = allowed_imports()
+        self.assertEqual(errors, [], "lines of the import list")
+        late = sorted(f"{key} ({WINDOWS_VERSIONS[oldest]})" for key, (oldest, calculator) in allowed.items()
+                      if oldest > WINDOWS_VERSIONS.index("2000" if calculator else "XPSP3"))
+        self.assertEqual(late, [], "entries later than their program's Windows")
 
 
 class KitPrograms(unittest.TestCase):
@@ -385,10 +454,7 @@ class KitPrograms(unittest.TestCase):
                                 "the runner and the tests")
         self.assertIn("kit_runner.exe", self.paths[0], "the runner first")
 
-    # Every program of the kit runs as the calculator does (REQUESTS): no
-    # elevation, none of its writes virtualised, the same Windows versions
-    # declared, DPI-aware, and the classic controls.
-    def test_import_only_what_the_list_allows_on_windows_xp_and_ask_what_the_calculator_asks(self):
+    def test_import_only_what_the_list_allows_on_windows_xp(self):
         for path in self.paths:
             name = os.path.basename(path)
             with self.subTest(program=name):
@@ -397,7 +463,17 @@ class KitPrograms(unittest.TestCase):
                                  "i386, PE32")
                 self.assertEqual(disallowed(name, program, False, "XPSP3"), [])
                 self.assertLessEqual(subsystem_version(program), (5, 1), "subsystem version")
-                self.assertEqual(requests(manifest(program)), REQUESTS, "what its manifest asks")
+
+    # Every program of the kit runs as the calculator does: no elevation, none
+    # of its writes virtualised, the same Windows versions declared (so
+    # Windows tells each its real version), DPI-aware, and the classic
+    # controls.
+    def test_ask_windows_what_the_calculator_asks(self):
+        wanted = requests(manifest(load(CALCULATOR)))
+        for path in self.paths:
+            name = os.path.basename(path)
+            with self.subTest(program=name):
+                self.assertEqual(requests(manifest(load(path))), wanted, "what its manifest asks of the calculator's")
 
 
 if __name__ == "__main__":

@@ -141,8 +141,11 @@ for locale in ru_RU.UTF-8 C.UTF-8; do
     # Cases a program skipped are named in the summary, and are no failure here.
     skipped=$(summary "$WORK/output" | grep '^SKIPPED ')
     check "the whole kit under $locale" 0 "$(printf '%s\n' "$skipped" "${#PROGRAMS[@]} passed, 0 failed" | grep -v '^$')"
-    # Another PC's code pages and language are those of the Windows XP run.
-    [ $locale != ru_RU.UTF-8 ] || check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
+    if [ $locale = ru_RU.UTF-8 ]; then
+        check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
+    else
+        check_facts "another PC" "$ANY_WINDOWS" 1252 437 en-US '96 dpi \(100 %\)'
+    fi
     head -c 3 "$KIT/result.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "result.txt does not start with UTF-8's byte order mark"
 done
 
@@ -164,6 +167,10 @@ done
 # No list, or one that names no program (the same to the runner, which reads
 # no list as an empty one): nothing passed is no pass.
 mv "$KIT/test-programs.txt" "$WORK/"
+run_kit 30 "$KIT" run-tests.cmd
+check "without test-programs.txt" 1 "\
+FAILED  test-programs.txt: missing, or names no program; unpack the whole zip again
+0 passed, 1 failed"
 printf '# The test programs run-tests.cmd runs, in this order.\r\n\r\n' >"$KIT/test-programs.txt"
 run_kit 30 "$KIT" run-tests.cmd
 check "with a test-programs.txt of comments alone" 1 "\
@@ -198,6 +205,16 @@ FAILED  standin_hang.exe: timed out after 5 s (LPG_TEST_DEADLINE)
 FAILED  standin_missing_dll.exe: ${fault:-(no fault of the kit that asks for result.txt)}: exit code 0xC0000135 (a DLL was not found)
 0 passed, 5 failed"
 check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '110 dpi \(115 %\)'
+# Each stand-in that started was told it runs under the runner: the one that
+# crashes, the one with -1, the one with an illegal instruction, the hanging
+# one and its copy. Their error mode only real Windows passes on (the Windows
+# jobs of CI check that).
+told=$(grep -a -c -E '^stand-in started by .*\\kit_runner\.exe, error mode 0x[0-9A-F]{4}$' "$WORK/output")
+if [ "$told" = 5 ]; then
+    echo "ok: the stand-ins were told they run under the runner"
+else
+    fail "$told of the 5 stand-ins that start were told they run under the runner (LPG_KIT_RUNNER)"
+fi
 wine reg delete "$XP_RUNNER" /f >/dev/null 2>&1
 wine reg delete "$DESKTOP" /v LogPixels /f >/dev/null 2>&1
 # The hanging stand-in's copy leaves a file two seconds after the deadline
@@ -256,4 +273,37 @@ for run in "$ONE_FILE|2|$SCRIPT|run-tests.cmd" "$TEMP_FOLDER/7zO8A3B1C2D|2|$RUNN
         { grep -a -q "Unpack the whole zip first" "$WORK/output" && [ ! -e "$folder/result.txt" ]; }; }
     verdict $? "$words in ${folder#"$WORK/prefix/"}: exit code $want (it gave $code), \"$says\""
 done
+
+# The archivers' other copies of the whole kit, each started by either
+# command: Explorer's in a folder named after the zip (in capitals too, and
+# with a GUID), 7-Zip's for a file dragged out, and WinRAR's with the kit's
+# folder inside; 7-Zip's first one by the runner; Explorer's and 7-Zip's
+# again with %TMP% and %TEMP% in small letters, and 7-Zip's in TMP's folder
+# by the runner. Each says to unpack first, exit code 2, and writes no
+# result.txt. A kit unpacked into a folder of its own in the temporary
+# folder runs.
+TEMP_SMALL=$(tr '[:upper:]' '[:lower:]' <<<"$TEMP_WINDOWS")
+SMALL="set TMP=$TEMP_SMALL&& set TEMP=$TEMP_SMALL&&"
+started=("$TEMP_FOLDER/7zO8A3B1C2D|kit_runner.exe" "$TEMP_FOLDER/7zO8A3B1C2D|$SMALL run-tests.cmd"
+    "$TEMP_FOLDER/Temp2_lpg-density-selftest.zip|$SMALL run-tests.cmd"
+    "$TMP_FOLDER/7zO11111111|set TMP=C:\tmpx&& set TEMP=C:\tempx&& kit_runner.exe")
+# shellcheck disable=SC2016 # WinRAR names its folder with a "$"
+for copy in "Temp2_lpg-density-selftest.zip" "{6F9619FF-8B86-D011-B42D-00C04FC964FF}_lpg-density-selftest.zip.9f5" \
+    "Temp3_LPG-DENSITY-SELFTEST.ZIP" "7zE12345678" 'Rar$EXa5504.12345/lpg-density-selftest'; do
+    mkdir -p "$(dirname "$TEMP_FOLDER/$copy")"
+    cp -r "$KIT" "$TEMP_FOLDER/$copy" && rm -f "$TEMP_FOLDER/$copy/result.txt"
+    started+=("$TEMP_FOLDER/$copy|run-tests.cmd" "$TEMP_FOLDER/$copy|kit_runner.exe")
+done
+for run in "${started[@]}"; do
+    folder=${run%%|*} words=${run#*|}
+    # shellcheck disable=SC2086 # the words of the command, split as cmd would
+    run_kit 60 "$folder" $words
+    [ "$code" = 2 ] && grep -a -q "$RUNNER" "$WORK/output" && grep -a -q "Unpack the whole zip first" "$WORK/output" &&
+        [ ! -e "$folder/result.txt" ]
+    verdict $? "$words in ${folder#"$WORK/prefix/"}: says to unpack first, exit code 2 (it gave $code)"
+done
+cp -r "$KIT" "$TEMP_FOLDER/unpacked here" && rm -f "$TEMP_FOLDER/unpacked here/result.txt"
+run_kit 60 "$TEMP_FOLDER/unpacked here" run-tests.cmd model_test.exe
+[ "$code" = 0 ] && [ "$(summary "$WORK/output")" = "1 passed, 0 failed" ]
+verdict $? "unpacked into the temporary folder, it runs (exit code $code)"
 exit $status

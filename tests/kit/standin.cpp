@@ -18,6 +18,8 @@
 //                      console shows to its own output, one line a row, and
 //                      ends with the command's exit code
 //   any other name     returns -1, an ordinary exit code
+// Each standin_ name first prints what the runner gave it: the path that tells
+// a test it runs under the runner, and the error mode.
 #include <windows.h>
 
 #include <shlwapi.h>
@@ -101,6 +103,16 @@ int wmain(int argc, wchar_t**) {
     wchar_t* name = wcsrchr(self, L'\\') + 1;
     if (wcscmp(name, L"console_host.exe") == 0)
         return ConsoleHost(argc);
+    if (wcsncmp(name, L"standin_", 8) == 0) {
+        // Before Windows Vista setting the mode is the way to read it.
+        UINT mode = SetErrorMode(0);
+        SetErrorMode(mode);
+        char runner[MAX_PATH * 3] = "";
+        if (!GetEnvironmentVariableA("LPG_KIT_RUNNER", runner, sizeof runner))
+            lstrcpyA(runner, "nobody");
+        printf("stand-in started by %s, error mode 0x%04X\n", runner, mode);
+        fflush(stdout);
+    }
     if (wcscmp(name, L"standin_crash.exe") == 0) {
         volatile int* volatile nowhere = nullptr;
         *nowhere = 1;
