@@ -2,9 +2,10 @@
 # What a user downloads, made by ./lpg dist in two copies of the sources in
 # different folders, taken from the tree as it is: one as a downloaded
 # archive of the sources (no version control), one as a git checkout.
-#   - The program's zip and the kit are the same bytes in both, so no folder
-#     of the machine is inside them, and the kit is the one this tree built,
-#     which the tests ran.
+#   - The program's zip is the same bytes in both, so no folder of the
+#     machine is inside it; so is the kit, but for the commit its runner
+#     names, which is the one BUILDINFO.txt names; and the kit is the one
+#     this tree built, which the tests ran, but for the commit.
 #   - The guide in the program's zip is UTF-8 with a byte order mark and ends
 #     every line with CR LF, so that Notepad on every Windows reads it; unzip
 #     gives files that everyone may read.
@@ -59,11 +60,44 @@ commit=$(git -C "$B" rev-parse HEAD)
 lpg "$A" dist
 lpg "$B" dist
 
-for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
-    cmp -s "$A/build/dist/$zip" "$B/build/dist/$zip" || fail "the two builds of $zip differ"
-done
-cmp -s "$A/build/dist/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
-    fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
+cmp -s "$A/build/dist/$PROGRAM_ZIP" "$B/build/dist/$PROGRAM_ZIP" || fail "the two builds of $PROGRAM_ZIP differ"
+# The runner's commit fills an array of a fixed size (tools/kit_build_id.sh),
+# so its words, blanked, leave the kits of the same sources the same.
+python3 - "$A/build/dist/$KIT_ZIP" "$(source_line "$A")" "$B/build/dist/$KIT_ZIP" "$(source_line "$B")" \
+    "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" <<'CHECK' || status=1
+import sys
+import zipfile
+
+RUNNER = "lpg-density-selftest/kit_runner.exe"
+a, a_commit, b, b_commit, tree = sys.argv[1:]
+
+
+def members(path):
+    with zipfile.ZipFile(path) as kit:
+        return {info.filename: kit.read(info) for info in kit.infolist()}
+
+
+def blanked(kit, at):
+    runner = kit[RUNNER]
+    end = at
+    while runner[end:end + 2] != b"\0\0":
+        end += 2
+    return dict(kit, **{RUNNER: runner[:at] + bytes(end - at) + runner[end:]})
+
+
+kits = [members(a), members(b), members(tree)]
+words = [commit.encode("utf-16-le") + b"\0\0" for commit in (a_commit, b_commit)]
+at = kits[0][RUNNER].find(words[0])
+if at < 0 or kits[0][RUNNER].count(words[0]) != 1:
+    sys.exit("FAIL: the kit's runner without git does not name the commit once as BUILDINFO.txt: " + a_commit)
+if kits[1][RUNNER][at:at + len(words[1])] != words[1]:
+    sys.exit("FAIL: the kit's runner in a git checkout does not name the commit BUILDINFO.txt names: " + b_commit)
+kits = [blanked(kit, at) for kit in kits]
+if kits[1] != kits[0]:
+    sys.exit("FAIL: the two builds of the kit differ in more than the commit their runner names")
+if kits[2] != kits[0]:
+    sys.exit("FAIL: the kit in the download is not the kit built in " + tree + ", but for the commit")
+CHECK
 
 guide=$WORK/README.txt
 unzip -p "$A/build/dist/$PROGRAM_ZIP" "lpg-density-$VERSION/README.txt" >"$guide" || fail "$PROGRAM_ZIP holds no README.txt"
