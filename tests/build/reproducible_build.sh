@@ -62,11 +62,14 @@ lpg "$B" dist
 
 cmp -s "$A/build/dist/$PROGRAM_ZIP" "$B/build/dist/$PROGRAM_ZIP" || fail "the two builds of $PROGRAM_ZIP differ"
 # The runner's commit fills an array of a fixed size (tools/kit_build_id.sh),
-# so its words, blanked, leave the kits of the same sources the same.
+# so its words blanked, and the PE checksum that covers them, leave the kits
+# of the same sources the same.
 python3 - "$A/build/dist/$KIT_ZIP" "$(source_line "$A")" "$B/build/dist/$KIT_ZIP" "$(source_line "$B")" \
     "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" <<'CHECK' || status=1
 import sys
 import zipfile
+
+import pefile
 
 RUNNER = "lpg-density-selftest/kit_runner.exe"
 a, a_commit, b, b_commit, tree = sys.argv[1:]
@@ -82,7 +85,9 @@ def blanked(kit, at):
     end = at
     while runner[end:end + 2] != b"\0\0":
         end += 2
-    return dict(kit, **{RUNNER: runner[:at] + bytes(end - at) + runner[end:]})
+    runner = runner[:at] + bytes(end - at) + runner[end:]
+    checksum = pefile.PE(data=runner, fast_load=True).OPTIONAL_HEADER.get_field_absolute_offset("CheckSum")
+    return dict(kit, **{RUNNER: runner[:checksum] + bytes(4) + runner[checksum + 4:]})
 
 
 kits = [members(a), members(b), members(tree)]

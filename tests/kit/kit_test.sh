@@ -60,9 +60,10 @@ verdict() {
     fi
 }
 
-# The kit holds the calculator, the runner, its script, guide and list, and
+# The kit holds the calculator, the runner, its script, guides and list, and
 # the programs of its list.
-want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${PROGRAMS[@]}" | sort)
+want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt README-en.txt test-programs.txt \
+    "${PROGRAMS[@]}" | sort)
 holds=1
 [ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ] && holds=0
 verdict $holds "the kit holds the calculator, the runner, its files and ${PROGRAMS[*]} ($(tr '\n' ' ' <<<"$UNPACKED"))"
