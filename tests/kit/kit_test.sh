@@ -230,14 +230,15 @@ wait_until=$((start + 5 + 4 - $(date +%s)))
 for name in "${names[@]}" still-running.txt; do rm -f "$KIT/$name"; done
 
 # The deadline is the one the runner says, on the path the default takes:
-# with LPG_TEST_DEADLINE=6, a program that ends of itself 2 s before it
-# passes, and one that would end 2 s after it is ended at it, as a hang. A
+# with LPG_TEST_DEADLINE=6, a program that ends of itself 3 s before it
+# passes, and one that would end 3 s after it is ended at it, as a hang. A
 # runner whose deadline were a tenth, or ten times, of what it says fails
-# one of the two.
+# one of the two; 3 s leave room for Wine to start a program on a busy
+# machine, which counts inside the deadline.
 deadline_names=(standin_inside_deadline.exe standin_past_deadline.exe)
 for name in "${deadline_names[@]}"; do cp "$STANDIN" "$KIT/$name"; done
 LPG_TEST_DEADLINE=6 run_kit 60 "$KIT" run-tests.cmd "${deadline_names[@]}"
-check "a program that ends 2 s inside the deadline of 6 s, and one that would end 2 s past it" 1 "\
+check "a program that ends 3 s inside the deadline of 6 s, and one that would end 3 s past it" 1 "\
 FAILED  standin_past_deadline.exe: timed out after 6 s (LPG_TEST_DEADLINE)
 1 passed, 1 failed"
 for name in "${deadline_names[@]}"; do rm -f "$KIT/$name"; done

@@ -9,8 +9,9 @@
 //                      deadline (LPG_TEST_DEADLINE, which the runner passes
 //                      on) by two seconds, it leaves still-running.txt
 //                      beside itself
-//   standin_inside_deadline.exe  ends with 0 two seconds before the deadline
-//   standin_past_deadline.exe  would end with 0 two seconds after it
+//   standin_inside_deadline.exe  ends with 0 three seconds before the
+//                      deadline
+//   standin_past_deadline.exe  would end with 0 three seconds after it
 //   token_elevation.exe  prints "yes" or "no": whether its token is
 //                      elevated, which the runner's fact must say too
 //   console_host.exe PROGRAM [ARGUMENT...]  starts the command with its
@@ -122,12 +123,12 @@ int wmain(int argc, wchar_t**) {
         for (;;)
             Sleep(INFINITE);
     }
-    if (wcscmp(name, L"standin_inside_deadline.exe") == 0 && DeadlineSeconds() > 2) {
-        Sleep((DeadlineSeconds() - 2) * 1000);
+    if (wcscmp(name, L"standin_inside_deadline.exe") == 0 && DeadlineSeconds() > 3) {
+        Sleep((DeadlineSeconds() - 3) * 1000);
         return 0;
     }
     if (wcscmp(name, L"standin_past_deadline.exe") == 0) {
-        Sleep((DeadlineSeconds() + 2) * 1000);
+        Sleep((DeadlineSeconds() + 3) * 1000);
         return 0;
     }
     if (wcscmp(name, L"token_elevation.exe") == 0) {
