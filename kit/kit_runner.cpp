@@ -1,6 +1,6 @@
 // The self-test kit's runner, started by run-tests.cmd: what it does is its
-// usage, Usage() in runner_rules.cpp. Before the first test it names what the
-// results depend on (facts.cpp).
+// usage, Usage() in runner_rules.cpp. Before the first test it names the
+// build (build.cpp) and what the results depend on (facts.cpp).
 //
 // LPG_KIT_CMDLINE, set by run-tests.cmd, is the command line of the cmd that
 // runs it, to tell a double-click from a prompt. The programs find the
@@ -91,6 +91,7 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring resultPath = folder + RESULT_NAME;
     DWORD resultError = OpenResult(output, resultPath);
 
+    std::wstring notTheKitsCalculator = ShowBuild(output, folder);
     OSVERSIONINFOEXW version = RunningWindows();
     Pc pc = ThisPc(version);
     ShowFacts(output, version, pc);
@@ -109,6 +110,8 @@ int wmain(int argc, wchar_t** argv) {
 
     std::vector<std::wstring> names;
     std::vector<std::wstring> failures;
+    if (!notTheKitsCalculator.empty())
+        failures.push_back(notTheKitsCalculator);
     unsigned long passed = 0;
     for (int i = 1; i < argc; ++i) {
         std::wstring name = argv[i];

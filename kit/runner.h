@@ -29,6 +29,11 @@ void WaitForKey(Output& output);
 std::wstring SystemMessage(DWORD error);
 std::wstring Environment(const wchar_t* name);
 
+// build.cpp: the kit's build and the calculator beside the runner in folder;
+// returns, for the summary, why that calculator is not the kit's own, or
+// nothing.
+std::wstring ShowBuild(Output& output, const std::wstring& folder);
+
 // facts.cpp: what the results depend on, as Windows itself tells it.
 OSVERSIONINFOEXW RunningWindows();
 Pc ThisPc(const OSVERSIONINFOEXW& version);

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Sourced by ./lpg: what built the download, which ./lpg dist writes as
 # BUILDINFO.txt. Expects ROOT (the sources) and WIN32_BUILD (the Windows
-# build, whose configure step chose the compilers).
+# build, whose configure step chose the compilers). The kit's runner names
+# the commit in the same words (tools/kit_build_id.sh sources this).
 #
 # write_build_info VERSION
 
@@ -12,6 +13,8 @@ source_commit() {
     local git=(git -c safe.directory="$ROOT" -C "$ROOT")
     if [ ! -e "$ROOT/.git" ]; then
         echo "unknown (not a git checkout)"
+    elif ! command -v git >/dev/null; then
+        echo "unknown (no git to read the checkout)"
     elif [ -n "$("${git[@]}" status --porcelain)" ]; then
         echo "$("${git[@]}" rev-parse HEAD), with changes that are not committed"
     else

@@ -46,12 +46,13 @@ FAULTS = [  # each kit the Windows job must refuse, and the step there for it
             b"setlocal\r\n", b'setlocal\r\nset "GTEST_FILTER=-StartedByTheKit.*"\r\n')}),
     # A folder where result.txt would be, which the runner cannot write.
     ("no result.txt written", "The facts and the error mode on real Windows", lambda kit, linux: {"result.txt/": b""}),
-    # A runner whose reason for a missing DLL, or whose UI language line, is
-    # not the one it should write: the text changed in place, its length kept.
+    # A runner whose reason for a missing DLL, or one of whose fact lines, is
+    # not the one it should write: the text changed in place, its length
+    # kept. A fact line's form is the report's reader's (tools/kit_report.py).
     ("a missing DLL misnamed", "A program without its DLL ends at once, with no box",
      lambda kit, linux: {"kit_runner.exe": respelt(kit, "a DLL was not found", "a DLL was not FOUND")}),
-    ("the UI language misnamed", "The UI language apart from the formats",
-     lambda kit, linux: {"kit_runner.exe": respelt(kit, "UI language: ", "UI Language: ")}),
+    ("a fact line changed", "The facts and the error mode on real Windows",
+     lambda kit, linux: {"kit_runner.exe": respelt(kit, "Wine: ", "Wine :")}),
 ]
 
 

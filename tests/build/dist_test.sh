@@ -6,7 +6,8 @@
 #   - the guide in the program's zip is UTF-8 with a byte order mark and ends
 #     every line with CR LF, so that Notepad on every Windows reads it;
 #   - unzip gives files that everyone may read;
-#   - the kit in the download is the one this tree built, which the tests run;
+#   - the kit in the download is the one this tree built, which the tests run,
+#     but for the commit its runner names;
 #   - ./lpg kit puts the kit it built where testers and CI take it
 #     (build/lpg-density-selftest.zip), over whatever an earlier build left;
 #   - BUILDINFO.txt names the commit, or says there is none, the compiler and
@@ -95,8 +96,8 @@ for zip in "$PROGRAM_ZIP" "$KIT_ZIP"; do
     [ -n "$(find "$folder" -type f)" ] || fail "unzip gives no file of $zip"
 done
 
-cmp -s "$DIST/$KIT_ZIP" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" ||
-    fail "the kit in the download is not the kit built in $SOURCE/$WIN32_BUILD"
+python3 "$(dirname "$0")/same_kit.py" "the kit in the download and the kit built in $SOURCE/$WIN32_BUILD" \
+    "$DIST/$KIT_ZIP" "$(source_line)" "$SOURCE/$WIN32_BUILD/lpg-density-selftest.zip" || status=1
 
 printf 'the kit of an earlier build\n' >"$COPY/build/lpg-density-selftest.zip"
 if (cd "$COPY" && ./lpg kit) >"$WORK/kit.log" 2>&1; then

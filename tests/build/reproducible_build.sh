@@ -2,10 +2,11 @@
 # What a user downloads, made by ./lpg dist in two copies of the sources in
 # different folders, taken from the tree as it is: one as a downloaded
 # archive of the sources (no version control), one as a git checkout. The
-# program, the program's zip and the kit are the same bytes in both, so no
-# folder of the machine is inside them, and neither the program nor a test
-# program holds its build folder; BUILDINFO.txt differs in nothing but the
-# source it names. What else the download must be is dist_test's.
+# program and the program's zip are the same bytes in both, and so is the kit
+# but for the commit its runner names, which is the one BUILDINFO.txt names;
+# so no folder of the machine is inside them, and neither the program nor a
+# test program holds its build folder; BUILDINFO.txt differs in nothing but
+# the source it names. What else the download must be is dist_test's.
 #
 # usage: reproducible_build.sh SOURCE_DIR WIN32_BUILD VERSION
 # (WIN32_BUILD relative to SOURCE_DIR, as the presets put it in every copy)
@@ -44,12 +45,15 @@ for copy in "$A" "$B"; do
     }
 done
 
-for file in "$PROGRAM" "$PROGRAM_ZIP" "$KIT_ZIP"; do
+for file in "$PROGRAM" "$PROGRAM_ZIP"; do
     first=$(sha256sum "$A/$file" | cut -d' ' -f1)
     second=$(sha256sum "$B/$file" | cut -d' ' -f1)
     echo "$file: $first, $second"
     [ "$first" = "$second" ] || fail "the two builds of $file differ"
 done
+source_line() { sed -n 's/^Source: //p' "$1/$INFO"; }
+python3 "$(dirname "$0")/same_kit.py" "the two builds of $KIT_ZIP" "$A/$KIT_ZIP" "$(source_line "$A")" \
+    "$B/$KIT_ZIP" "$(source_line "$B")" || status=1
 for dir in "$A" "$B"; do
     for file in "$PROGRAM" "$WIN32_BUILD/tests/windows/dialog_test.exe"; do
         ! grep -q -a -F "$dir" "$dir/$file" || fail "$file holds its build folder $dir"

@@ -9,13 +9,15 @@
 # its normal length (seconds), and the first run over its limit ends the
 # test. Needs DISPLAY.
 #
-# usage: kit_test.sh KIT.zip STANDIN.exe
+# usage: kit_test.sh KIT.zip STANDIN.exe VERSION
 set -u
 
 ZIP=$1
 STANDIN=$2
+VERSION=$3
 WORK=$(mktemp -d)
-. "$(dirname "$0")/../../tools/wine_prefix.sh"
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+. "$ROOT/tools/wine_prefix.sh"
 wine_env "$WORK/prefix"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 # Input that never ends and never brings a key: a pipe held open, read by nobody.
@@ -58,9 +60,10 @@ verdict() {
     fi
 }
 
-# The kit holds the calculator, the runner, its script, guide and list, and
+# The kit holds the calculator, the runner, its script, guides and list, and
 # the programs of its list.
-want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt test-programs.txt "${PROGRAMS[@]}" | sort)
+want=$(printf '%s\n' lpg-density.exe kit_runner.exe run-tests.cmd README.txt README-en.txt test-programs.txt \
+    "${PROGRAMS[@]}" | sort)
 holds=1
 [ "${#PROGRAMS[@]}" -gt 0 ] && [ "$(sort <<<"$UNPACKED")" = "$want" ] && holds=0
 verdict $holds "the kit holds the calculator, the runner, its files and ${PROGRAMS[*]} ($(tr '\n' ' ' <<<"$UNPACKED"))"
@@ -109,28 +112,44 @@ check() {
         tail -n 40 "$WORK/output" | sed 's/^/  | /'
     fi
 }
-# check_facts WHAT WINDOWS_PATTERN ANSI OEM LANGUAGE SCALE: the output and
-# result.txt open with the eight lines of facts, each matching. Wine's
-# processor has SSE2, and its token is elevated as it says itself.
+# check_facts WHAT NAME=PATTERN...: the output and result.txt open with the
+# head that tools/kit_report.py reads, the facts' one reader, and each fact
+# NAME (its names are the reader's) matches PATTERN whole. Unless a PATTERN
+# says otherwise, the head names this build and its own calculator, and
+# Wine's facts: its processor has SSE2, and its token is elevated as it says
+# itself.
 check_facts() {
-    local what=$1 file facts want
-    want=$(printf '%s\n' "Windows: $2" 'SSE2: yes' "ANSI code page: $3" "OEM code page: $4" "UI language: $5" \
-        "Display scale: $6" 'Wine: [0-9]+\.[0-9]+.*' "Elevated: $ELEVATED")
+    local what=$1 file facts want name value faults
+    shift
+    local -A wants=([kit_version]=$VERSION [commit]=$COMMIT [calculator_sha256]=$CALCULATOR_SHA256
+        [calculator]='the one this kit was built with' [sse2]=yes [wine]='[0-9]+\.[0-9]+.*' [elevated]=$ELEVATED)
+    for want in "$@"; do wants[${want%%=*}]=${want#*=}; done
     for file in "$WORK/output" "$KIT/result.txt"; do
-        facts=$(lines "$file" | head -n 8)
-        if [[ $facts =~ ^$want$ ]]; then
+        if ! facts=$(python3 "$ROOT/tools/kit_report.py" "$file" 2>&1); then
+            fail "$what: ${file##*/} does not open with the facts: $facts"
+            lines "$file" | head -n 13 | sed 's/^/  | /'
+            continue
+        fi
+        faults=
+        for name in "${!wants[@]}"; do
+            value=$(sed -n "s/^$name=//p" <<<"$facts")
+            [[ $value =~ ^(${wants[$name]})$ ]] || faults+="    $name is '$value', not '${wants[$name]}'"$'\n'
+        done
+        if [ -z "$faults" ]; then
             echo "ok: $what: ${file##*/} opens with the facts"
-            sed 's/^/    /' <<<"$facts"
+            lines "$file" | head -n 12 | sed 's/^/    /'
         else
-            fail "$what: ${file##*/} does not open with the facts"
-            sed 's/^/    /' <<<"$want"
-            lines "$file" | head -n 9 | sed 's/^/  | /'
+            fail "$what: ${file##*/}'s facts:"$'\n'"${faults%$'\n'}"
+            lines "$file" | head -n 12 | sed 's/^/  | /'
         fi
     done
 }
-# Whatever Windows it is: version and build, maybe a release or service pack,
-# the processor and how 32-bit programs run on it.
-ANY_WINDOWS='[0-9]+\.[0-9]+\.[0-9]+( [^()]+)? \((x86|x64|ARM64), (native|WOW64|WOW64 emulation)\)'
+# The build as this checkout has it, the kit's calculator as unpacked.
+COMMIT='unknown \(.*\)'
+if head=$(git -C "$ROOT" rev-parse HEAD 2>/dev/null); then
+    COMMIT="$head(, with changes that are not committed)?"
+fi
+CALCULATOR_SHA256=$(sha256sum "$KIT/lpg-density.exe" | cut -d' ' -f1)
 
 # The whole kit, as on a Russian PC and as on another: every program passed,
 # the facts with each locale's code pages, result.txt in UTF-8 with its byte
@@ -141,10 +160,11 @@ for locale in ru_RU.UTF-8 C.UTF-8; do
     # Cases a program skipped are named in the summary, and are no failure here.
     skipped=$(summary "$WORK/output" | grep '^SKIPPED ')
     check "the whole kit under $locale" 0 "$(printf '%s\n' "$skipped" "${#PROGRAMS[@]} passed, 0 failed" | grep -v '^$')"
+    grep -a -qx 'Deadline per program: 600 s\.' "$WORK/output" || fail "the whole kit's deadline is not the guide's 10 minutes"
     if [ $locale = ru_RU.UTF-8 ]; then
-        check_facts "a Russian PC" "$ANY_WINDOWS" 1251 866 ru-RU '96 dpi \(100 %\)'
+        check_facts "a Russian PC" ansi_code_page=1251 oem_code_page=866 ui_language=ru-RU dpi=96 scale_percent=100
     else
-        check_facts "another PC" "$ANY_WINDOWS" 1252 437 en-US '96 dpi \(100 %\)'
+        check_facts "another PC" ansi_code_page=1252 oem_code_page=437 ui_language=en-US dpi=96 scale_percent=100
     fi
     head -c 3 "$KIT/result.txt" | cmp -s - <(printf '\xEF\xBB\xBF') || fail "result.txt does not start with UTF-8's byte order mark"
 done
@@ -204,7 +224,8 @@ FAILED  standin_illegal_instruction.exe: crashed: exit code 0xC000001D (illegal 
 FAILED  standin_hang.exe: timed out after 5 s (LPG_TEST_DEADLINE)
 FAILED  standin_missing_dll.exe: ${fault:-(no fault of the kit that asks for result.txt)}: exit code 0xC0000135 (a DLL was not found)
 0 passed, 5 failed"
-check_facts "Windows XP" '5\.1\.2600 Service Pack 3 \(x86, native\)' 1252 437 en-US '110 dpi \(115 %\)'
+check_facts "Windows XP" windows_version=5.1.2600 'windows_release=Service Pack 3' machine=x86 programs=native \
+    ansi_code_page=1252 oem_code_page=437 ui_language=en-US dpi=110 scale_percent=115
 # Each stand-in that started was told it runs under the runner: the one that
 # crashes, the one with -1, the one with an illegal instruction, the hanging
 # one and its copy. Their error mode only real Windows passes on (the Windows
@@ -224,14 +245,43 @@ wait_until=$((start + 5 + 4 - $(date +%s)))
 [ ! -e "$KIT/still-running.txt" ] || fail "the hanging stand-in's copy outlived the deadline"
 for name in "${names[@]}" still-running.txt; do rm -f "$KIT/$name"; done
 
+# The deadline is the one the runner says, on the path the default takes:
+# with LPG_TEST_DEADLINE=6, a program that ends of itself 3 s before it
+# passes, and one that would end 3 s after it is ended at it, as a hang. A
+# runner whose deadline were a tenth, or ten times, of what it says fails
+# one of the two; 3 s leave room for Wine to start a program on a busy
+# machine, which counts inside the deadline.
+deadline_names=(standin_inside_deadline.exe standin_past_deadline.exe)
+for name in "${deadline_names[@]}"; do cp "$STANDIN" "$KIT/$name"; done
+LPG_TEST_DEADLINE=6 run_kit 60 "$KIT" run-tests.cmd "${deadline_names[@]}"
+check "a program that ends 3 s inside the deadline of 6 s, and one that would end 3 s past it" 1 "\
+FAILED  standin_past_deadline.exe: timed out after 6 s (LPG_TEST_DEADLINE)
+1 passed, 1 failed"
+for name in "${deadline_names[@]}"; do rm -f "$KIT/$name"; done
+
 mv "$KIT/lpg-density.exe" "$WORK/"
 run_kit 60 "$KIT" run-tests.cmd process_test.exe
 # Its one case that only Windows can check skips itself under Wine, and the
 # summary names it once.
 check "without the calculator" 1 "\
+FAILED  lpg-density.exe: missing from this folder; unpack the whole zip again
 FAILED  process_test.exe: exit code 1
 SKIPPED process_test.exe: StartedByTheKit.HasTheRunnersErrorModeWithoutErrorBoxes
-0 passed, 1 failed"
+0 passed, 2 failed"
+mv "$WORK/lpg-density.exe" "$KIT/"
+
+# Another calculator where the kit's was (a program of the same name, whose
+# bytes differ): the run fails, and its head names both SHA-256s.
+cp "$KIT/lpg-density.exe" "$WORK/"
+cp "$STANDIN" "$KIT/lpg-density.exe"
+run_kit 60 "$KIT" run-tests.cmd model_test.exe
+check "with another calculator" 1 "\
+FAILED  lpg-density.exe: not the calculator this kit was built with; unpack the whole zip again
+1 passed, 1 failed"
+KITS_CALCULATOR=$CALCULATOR_SHA256
+CALCULATOR_SHA256=$(sha256sum "$STANDIN" | cut -d' ' -f1)
+check_facts "another calculator" "calculator=NOT the one this kit was built with, whose SHA-256 is $KITS_CALCULATOR"
+CALCULATOR_SHA256=$KITS_CALCULATOR
 mv "$WORK/lpg-density.exe" "$KIT/"
 
 # Nothing written beside the programs, nor anywhere else in the folder.

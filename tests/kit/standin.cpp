@@ -9,6 +9,9 @@
 //                      deadline (LPG_TEST_DEADLINE, which the runner passes
 //                      on) by two seconds, it leaves still-running.txt
 //                      beside itself
+//   standin_inside_deadline.exe  ends with 0 three seconds before the
+//                      deadline
+//   standin_past_deadline.exe  would end with 0 three seconds after it
 //   token_elevation.exe  prints "yes" or "no": whether its token is
 //                      elevated, which the runner's fact must say too
 //   console_host.exe PROGRAM [ARGUMENT...]  starts the command with its
@@ -33,10 +36,15 @@
 
 #include "text.h"
 
-[[noreturn]] static void OutliveTheDeadline(wchar_t* self, wchar_t* name) {
+// The deadline in force, which the runner passes on.
+static DWORD DeadlineSeconds() {
     char deadline[32] = "";
     GetEnvironmentVariableA("LPG_TEST_DEADLINE", deadline, sizeof deadline);
-    Sleep((strtoul(deadline, nullptr, 10) + 2) * 1000);
+    return strtoul(deadline, nullptr, 10);
+}
+
+[[noreturn]] static void OutliveTheDeadline(wchar_t* self, wchar_t* name) {
+    Sleep((DeadlineSeconds() + 2) * 1000);
     lstrcpyW(name, L"still-running.txt");
     HANDLE file = CreateFileW(self, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (file != INVALID_HANDLE_VALUE)
@@ -126,6 +134,14 @@ int wmain(int argc, wchar_t**) {
             return 3;
         for (;;)
             Sleep(INFINITE);
+    }
+    if (wcscmp(name, L"standin_inside_deadline.exe") == 0 && DeadlineSeconds() > 3) {
+        Sleep((DeadlineSeconds() - 3) * 1000);
+        return 0;
+    }
+    if (wcscmp(name, L"standin_past_deadline.exe") == 0) {
+        Sleep((DeadlineSeconds() + 3) * 1000);
+        return 0;
     }
     if (wcscmp(name, L"token_elevation.exe") == 0) {
         HANDLE token = nullptr;

@@ -28,6 +28,11 @@ import tempfile
 import time
 import zipfile
 
+# The report's one reader, beside the tools.
+TOOLS = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path.insert(0, TOOLS)
+import kit_report  # noqa: E402
+
 # The runner's console is no UTF-8 one on Windows, and a path of the kit has
 # Cyrillic letters: printed as they are, they would end the script.
 sys.stdout.reconfigure(encoding="utf-8", errors="backslashreplace")
@@ -36,19 +41,18 @@ sys.stderr.reconfigure(encoding="utf-8", errors="backslashreplace")
 # The line of the runner for a program that passed, as it writes it (notes
 # such as ", 1 skipped" may follow).
 PASSED = "==== {} passed"
-# Each image's architecture line, what it says of Wine, whether the error
-# mode's case runs there, and whether GitHub hosts it for a private
-# repository too. Off Windows the facts are Wine's whatever the image: its
-# 32-bit prefix is a 32-bit Windows, and the error mode's case skips itself,
-# since Wine does not pass the error mode on.
-VERSION = r"Windows: [0-9]+\.[0-9]+\.[0-9]+( [^()]+)? "
+# Each image's facts, by the reader's names, each a pattern its value
+# matches whole; whether the error mode's case runs there; and whether GitHub
+# hosts it for a private repository too. Off Windows the facts are Wine's
+# whatever the image: its 32-bit prefix is a 32-bit Windows, and the error
+# mode's case skips itself, since Wine does not pass the error mode on.
 IMAGES = {
-    "windows-2022": (VERSION + r"\(x64, WOW64\)", "Wine: no", "ran", True),
-    "windows-2025": (VERSION + r"\(x64, WOW64\)", "Wine: no", "ran", True),
+    "windows-2022": ({"machine": "x64", "programs": "WOW64", "wine": "no"}, "ran", True),
+    "windows-2025": ({"machine": "x64", "programs": "WOW64", "wine": "no"}, "ran", True),
     # A 32-bit x86 program on ARM64 runs under emulation.
-    "windows-11-arm": (VERSION + r"\(ARM64, WOW64 emulation\)", "Wine: no", "ran", False),
+    "windows-11-arm": ({"machine": "ARM64", "programs": "WOW64 emulation", "wine": "no"}, "ran", False),
 }
-WINE = (VERSION + r"\(x86, native\)", r"Wine: [0-9]+\.[0-9]+.*", "skipped")
+WINE = ({"machine": "x86", "programs": "native", "wine": r"[0-9]+\.[0-9]+.*"}, "skipped")
 ERROR_MODE_CASE = "SKIPPED process_test.exe: StartedByTheKit."
 
 
@@ -153,23 +157,30 @@ def run(folder, image):
     sys.exit(code)
 
 
+def report_facts(folder):
+    """The facts of result.txt in folder, by the report's one reader."""
+    try:
+        return kit_report.read(os.path.join(folder, "result.txt"))
+    except (OSError, kit_report.ReportError) as error:
+        fail(str(error))
+
+
 def facts(folder, image):
-    """The processor and how a 32-bit program runs on it, no Wine, and the
-    error mode passed on, which the process test's case shows by passing,
-    where without it the case skips itself."""
+    """The commit this workflow runs and the kit's own calculator, the
+    processor and how a 32-bit program runs on it, no Wine, and the error
+    mode passed on, which the process test's case shows by passing, where
+    without it the case skips itself."""
     if image not in IMAGES:
         fail("{} is none of the images {}".format(image, ", ".join(IMAGES)))
-    architecture, wine, error_mode = IMAGES[image][:3] if os.name == "nt" else WINE
+    expected, error_mode = IMAGES[image][:2] if os.name == "nt" else WINE
+    head = report_facts(folder)
     lines = result_lines(folder)
-    if lines is None:
-        fail("no result.txt in " + folder)
-    faults = []
-    first = lines[0] if lines else ""
-    if not re.fullmatch(architecture, first):
-        faults.append("the first line of result.txt is '{}', not one that matches '{}'".format(first, architecture))
-    wine_lines = [line for line in lines if re.fullmatch(wine, line)]
-    if not wine_lines:
-        faults.append("result.txt has no line that matches '{}'".format(wine))
+    commit = subprocess.run(["git", "-C", TOOLS, "rev-parse", "HEAD"], capture_output=True, text=True).stdout.strip()
+    if not commit:
+        fail("git rev-parse HEAD names no commit in " + TOOLS)
+    expected = dict(expected, commit=re.escape(commit), calculator=re.escape(kit_report.KITS_OWN_CALCULATOR))
+    faults = ["result.txt says {} is '{}', not '{}'".format(name, head[name], pattern)
+              for name, pattern in expected.items() if not re.fullmatch(pattern, head[name])]
     passed = PASSED.format("process_test.exe")
     if not any(line == passed or re.match(re.escape(passed) + "[,;]", line) for line in lines):
         faults.append("result.txt has no line '{}': the error mode's case did not run".format(passed))
@@ -180,8 +191,8 @@ def facts(folder, image):
         faults.append("the error mode's case did not skip itself, as it does under Wine")
     if faults:
         fail("\nFAIL: ".join(faults))
-    print("ok: {}: {}, {}, and the process test passed with its error mode's case {}".format(
-        image, first, wine_lines[0], error_mode))
+    print("ok: {}: commit {}, Windows {}, Wine: {}, and the process test passed with its error mode's case {}"
+          .format(image, head["commit"], head["windows"], head["wine"], error_mode))
 
 
 def without_dll(kit):
@@ -253,14 +264,16 @@ def ui_language(kit, want_formats):
         fail("the formats and the UI language are both {}: nothing tells one from the other".format(language))
     folder = copy_of_kit(kit)
     code = run_kit(folder, ["model_test.exe"], timeout=300)
-    expect(code, result_lines(folder), 0, "UI language: " + language, slice(8))
+    said = report_facts(folder)["ui_language"]
+    if code != 0 or said != language:
+        fail("exit code {} and the UI language {}, where 0 and {} were expected".format(code, said, language))
     print("ok: with the formats {} the UI language reads {}".format(formats, language))
 
 
 def images(private):
     if private not in ("true", "false"):
         fail("images takes true or false, not " + private)
-    print(json.dumps([image for image, facts in IMAGES.items() if facts[3] or private == "false"]))
+    print(json.dumps([image for image, facts in IMAGES.items() if facts[2] or private == "false"]))
 
 
 STEPS = {"unpack": (unpack, 2), "run": (run, 2), "facts": (facts, 2), "without-dll": (without_dll, 1),
