@@ -65,8 +65,9 @@ RELEASES = [("no release yet", "none", ["release create"]),
             ("a draft", "draft", ["release delete", "release create"]),
             ("published with the same files", "published", [])]
 # The keys the rehearsal runs, each where the workflow has it; what GitHub
-# alone acts on (on, concurrency, permissions) it leaves to GitHub.
-KEYS = {"workflow": {"name", "on", "concurrency", "permissions", "env", "defaults", "jobs"},
+# alone acts on (on, which YAML 1.1 reads as true, concurrency, permissions)
+# it leaves to GitHub.
+KEYS = {"workflow": {"name", True, "concurrency", "permissions", "env", "defaults", "jobs"},
         "job": {"name", "needs", "if", "runs-on", "container", "timeout-minutes", "strategy", "env", "outputs",
                 "permissions", "steps"},
         "strategy": {"fail-fast", "matrix"},
@@ -88,7 +89,7 @@ def respelt(kit, text, instead):
 
 def known(what, keys, kind):
     if set(keys) - KEYS[kind]:
-        raise Unsupported("{} has {}, which the rehearsal does not run".format(what, ", ".join(set(keys) - KEYS[kind])))
+        raise Unsupported("{} has {}, which the rehearsal does not run".format(what, ", ".join(map(str, set(keys) - KEYS[kind]))))
 
 
 # The ${{ }} expressions of the forms the workflow uses: a member of a
