@@ -458,7 +458,8 @@ def run_job(job_id, job, contexts, store, gh, debian):
         name, container = value_of(job.get("name", job_id), leg), value_of(job.get("container", ""), leg)
         windows = str(value_of(job["runs-on"], leg)).startswith("windows")
         for title, state, expected in RELEASES if "GH_TOKEN" in str(job["steps"]) else [("", None, None)]:
-            title, folder = "{} ({})".format(name, title) if title else name, os.path.join(OUT, slug(title or name))
+            title = "{} ({})".format(name, title) if title else name
+            folder = os.path.join(OUT, slug(title))
             if state:
                 print(state, end="", file=open(os.path.join(gh, "release"), "w"))
                 before = len(open(os.path.join(gh, "asked")).readlines())
