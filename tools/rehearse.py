@@ -88,8 +88,9 @@ def respelt(kit, text, instead):
 
 
 def known(what, keys, kind):
-    if set(keys) - KEYS[kind]:
-        raise Unsupported("{} has {}, which the rehearsal does not run".format(what, ", ".join(map(str, set(keys) - KEYS[kind]))))
+    unknown = ", ".join(map(str, set(keys) - KEYS[kind]))
+    if unknown:
+        raise Unsupported("{} has {}, which the rehearsal does not run".format(what, unknown))
 
 
 # The ${{ }} expressions of the forms the workflow uses: a member of a
@@ -191,19 +192,24 @@ def outputs_of(path):
 
 
 def place(folder, root=None, windows=False):
-    """Where a leg runs, by the paths its steps see (work, temp, home) and
-    those of this machine (the same with host_ first): a folder here, or a
-    container's paths in a bare root."""
+    """Where a leg runs, by the paths its steps see (work, temp, home): a
+    folder here, or a container's paths in a bare root."""
     seen = CONTAINER if root else {f: os.path.join(folder, f) for f in ("work", "temp", "home")}
-    where = dict(seen, root=root, windows=windows, logs=os.path.join(folder, "logs"), bin=os.path.join(folder, "bin"),
-                 **{"host_" + f: (root or "") + path for f, path in seen.items()})
+    where = dict(seen, root=root, windows=windows, logs=os.path.join(folder, "logs"), bin=os.path.join(folder, "bin"))
     if windows:  # the Windows runner's own profile, not a container's
-        where["home"] = where["host_home"] = os.environ["HOME"]
-    for made in (where["host_work"], where["host_temp"], where["host_home"], where["logs"], where["bin"]):
-        os.makedirs(made, exist_ok=True)
+        where["home"] = os.environ["HOME"]
+    for made in (where["work"], where["temp"], where["home"]):
+        os.makedirs(outside(where, made), exist_ok=True)
+    os.makedirs(where["logs"])
+    os.makedirs(where["bin"])
     if windows:  # python is the Windows image's; here this machine's python3
         os.symlink("/usr/bin/python3", os.path.join(where["bin"], "python"))
     return where
+
+
+def outside(where, path):
+    """A path a step sees, as this machine sees it."""
+    return (where["root"] or "") + path
 
 
 def environment(where, contexts, step_env, files, gh):
@@ -262,21 +268,22 @@ def run_step(step, contexts, store, where, gh, limit, log, groups, number):
     uses, given = step.get("uses", ""), value_of(step.get("with", {}), contexts)
     open(log, "w").close()
     if uses.startswith("actions/checkout@"):
-        return checkout(contexts["github"], os.path.join(where["host_work"], given.get("path", "")), log), {}
+        return checkout(contexts["github"], os.path.join(outside(where, where["work"]), given.get("path", "")), log), {}
     if uses.startswith("actions/upload-artifact@"):
         return upload(given, where, store, log), {}
     if uses.startswith("actions/download-artifact@"):
         return download(given, where, store), {}
     if uses:
         raise Unsupported("no action {} is known to it".format(uses))
-    files = {f: os.path.join(where["temp"], "{}-{:02d}".format(f, number)) for f in ("GITHUB_OUTPUT", "GITHUB_STEP_SUMMARY")}
+    files = {f: os.path.join(where["temp"], "{}-{:02d}".format(f, number)) for f in ("GITHUB_OUTPUT",
+                                                                                      "GITHUB_STEP_SUMMARY")}
     for path in files.values():
-        open(where["root"] + path if where["root"] else path, "w").close()
+        open(outside(where, path), "w").close()
     env = environment(where, contexts, value_of(step.get("env", {}), contexts), files, gh)
     error = script(value_of(step["run"], contexts), env, where, limit, log, groups, number)
-    host = {f: (where["root"] or "") + path for f, path in files.items()}
-    print(open(host["GITHUB_STEP_SUMMARY"]).read(), end="", file=open(os.path.join(where["logs"], "summary.md"), "a"))
-    return error, {"outputs": outputs_of(host["GITHUB_OUTPUT"])}
+    summary = open(outside(where, files["GITHUB_STEP_SUMMARY"])).read()
+    print(summary, end="", file=open(os.path.join(where["logs"], "summary.md"), "a"))
+    return error, {"outputs": outputs_of(outside(where, files["GITHUB_OUTPUT"]))}
 
 
 def script(source, env, where, limit, log, groups, number):
@@ -284,7 +291,7 @@ def script(source, env, where, limit, log, groups, number):
     process group of its own that its limit ends whole; its output shown as
     it comes."""
     path = os.path.join(where["temp"], "step-{:02d}.sh".format(number))
-    print(source, file=open((where["root"] or "") + path, "w"))
+    print(source, file=open(outside(where, path), "w"))
 
     def enter():
         if where["root"]:
@@ -300,17 +307,21 @@ def script(source, env, where, limit, log, groups, number):
         groups.append(process.pid)
         end = time.monotonic() + limit
         while process.poll() is None and time.monotonic() < end:
-            sys.stdout.buffer.write(shown.read())
-            sys.stdout.flush()
+            show(shown)
             time.sleep(0.5)
-        if process.poll() is None:
+        over = process.poll() is None
+        if over:
             os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
-            sys.stdout.buffer.write(shown.read())
-            return "over its limit of {:g} minutes: its processes were ended".format(limit / 60)
-        sys.stdout.buffer.write(shown.read())
-        sys.stdout.flush()
+        process.wait()
+        show(shown)
+    if over:
+        return "over its limit of {:g} minutes: its processes were ended".format(limit / 60)
     return "exit code {}".format(process.returncode) if process.returncode else None
+
+
+def show(log):
+    sys.stdout.buffer.write(log.read())
+    sys.stdout.flush()
 
 
 def checkout(github, path, log):
@@ -329,9 +340,9 @@ def upload(given, where, store, log):
     path = str(given.get("path", ""))
     if "\n" in path.strip() or re.search(r"[*?[!]", path):
         raise Unsupported("an upload of several paths or a pattern: " + path)
-    path = os.path.join(where["host_work"], path.replace("\\", "/") if where["windows"] else path)
-    files = [os.path.join(d, f) for d, _, fs in os.walk(path) for f in fs] if os.path.isdir(path) else [path] * os.path.isfile(path)
+    path = os.path.join(outside(where, where["work"]), path.replace("\\", "/") if where["windows"] else path)
     top = path if os.path.isdir(path) else os.path.dirname(path)
+    files = [os.path.join(d, f) for d, _, fs in os.walk(path) for f in fs] or [path] * os.path.isfile(path)
     files = [os.path.relpath(f, top) for f in files if not re.search(r"(^|/)\.", os.path.relpath(f, top))]
     kept = os.path.join(store, given.get("name", "artifact"))
     if not files:
@@ -348,7 +359,7 @@ def upload(given, where, store, log):
 def download(given, where, store):
     """The artifact named into path, or each whose name matches pattern into
     path/NAME, or all into path if merged."""
-    path, name = os.path.join(where["host_work"], given.get("path", "")), given.get("name")
+    path, name = os.path.join(outside(where, where["work"]), given.get("path", "")), given.get("name")
     if name and not os.path.isdir(os.path.join(store, name)):
         return "no artifact named " + name
     for found in [name] if name else sorted(fnmatch.filter(os.listdir(store), given.get("pattern", "*"))):
@@ -457,29 +468,36 @@ def run_job(job_id, job, contexts, store, gh, debian):
         leg["env"] = dict(contexts["env"], **value_of(job.get("env", {}), leg))
         name, container = value_of(job.get("name", job_id), leg), value_of(job.get("container", ""), leg)
         windows = str(value_of(job["runs-on"], leg)).startswith("windows")
+        inside = container and container_debian(container) != debian and container_debian(container)
         for title, state, expected in RELEASES if "GH_TOKEN" in str(job["steps"]) else [("", None, None)]:
             title = "{} ({})".format(name, title) if title else name
-            folder = os.path.join(OUT, slug(title))
             if state:
                 print(state, end="", file=open(os.path.join(gh, "release"), "w"))
                 before = len(open(os.path.join(gh, "asked")).readlines())
-            os.makedirs(folder)
-            inside = container and container_debian(container) != debian
-            try:
-                with bare_root(container_debian(container), folder) if inside else contextlib.nullcontext() as root:
-                    where = place(folder, root, windows)
-                    failed_at, made = run_leg(title, job, leg, store, where, state and os.path.join(gh, "bin"))
-            except subprocess.CalledProcessError as error:
-                failed_at, made = "its bare root, as {} failed (its log: {}/root.log)".format(error.cmd[0], folder), {}
+            failed_at, made, work = run_in_place(title, job, leg, store, inside, windows,
+                                                 state and os.path.join(gh, "bin"))
             if state and not failed_at:
                 failed_at = released(gh, before, expected, contexts["github"]["sha"])
-            how = " in a bare Debian {} root".format(container_debian(container)) if inside else ""
+            how = " in a bare Debian {} root".format(inside) if inside else ""
             lines.append("{}: {}{}".format(title, "failed at step " + failed_at if failed_at else "passed", how))
             results.append(not failed_at)
             outputs.update(made)
             first = first or (windows and (leg, name, failed_at))
-            linux = linux or (container and not inside and where["host_work"])
+            linux = linux or (container and not inside and work)
     return lines, all(results), outputs, first, linux
+
+
+def run_in_place(title, job, leg, store, debian, windows, gh):
+    """A leg in a folder of its own here, or in a bare root of DEBIAN: the
+    step it failed at, its outputs, and its clone as this machine sees it."""
+    folder = os.path.join(OUT, slug(title))
+    os.makedirs(folder)
+    try:
+        with bare_root(debian, folder) if debian else contextlib.nullcontext() as root:
+            where = place(folder, root, windows)
+            return run_leg(title, job, leg, store, where, gh) + (outside(where, where["work"]),)
+    except subprocess.CalledProcessError as error:
+        return "its bare root, as {} failed (its log: {}/root.log)".format(error.cmd[0], folder), {}, None
 
 
 def main():
@@ -489,23 +507,19 @@ def main():
         raise Unsupported("defaults other than bash for every run: step: {!r}".format(workflow.get("defaults")))
     shutil.rmtree(OUT, ignore_errors=True)
     store, gh = os.path.join(OUT, "artifacts"), os.path.join(OUT, "gh")
-    for made in (store, os.path.join(gh, "bin"), os.path.join(gh, "published")):
-        os.makedirs(made)
-    open(os.path.join(gh, "asked"), "w").close()
+    os.makedirs(store)
     version = re.search(r"project\(lpg-density VERSION (\S+)", open(os.path.join(ROOT, "CMakeLists.txt")).read())[1]
     sha = subprocess.run(["git", "-C", ROOT, "rev-parse", "HEAD"], capture_output=True, text=True, check=True).stdout
     github = {"ref": "refs/tags/v" + version, "ref_name": "v" + version, "sha": sha.strip(), "event_name": "push",
-              "repository": "rehearsal/lpg-density", "token": "rehearsal-token", "event": {"repository": {"private": False}}}
-    # One GitHub for every run of the release: what one run publishes, the
-    # next finds.
-    print('#!/bin/sh\nexec python3 "{}" "{}" "{}" "$@"'.format(os.path.join(ROOT, "tools/rehearse_gh.py"), gh,
-                                                             github["ref_name"]), file=open(os.path.join(gh, "bin/gh"), "w"))
-    os.chmod(os.path.join(gh, "bin/gh"), 0o755)
+              "repository": "rehearsal/lpg-density", "token": "rehearsal-token",
+              "event": {"repository": {"private": False}}}
+    stand_in_gh(gh, github["ref_name"])
     debian = re.search(r'^VERSION_ID="?(\d+)', open("/etc/os-release").read(), re.M)[1]
     print("{} at {}, as on a push of its tag v{}, on Debian {}".format(workflow["name"], sha[:12], version, debian))
     jobs, needs, lines, linux = workflow["jobs"], {}, [], None
     while len(needs) < len(jobs):
-        job_id = next((j for j in jobs if j not in needs and set(as_list(jobs[j].get("needs", []))) <= set(needs)), None)
+        job_id = next((j for j in jobs if j not in needs and set(as_list(jobs[j].get("needs", []))) <= set(needs)),
+                      None)
         if job_id is None:
             raise Unsupported("the jobs' needs make a cycle")
         job, ids = jobs[job_id], as_list(jobs[job_id].get("needs", []))
@@ -531,6 +545,18 @@ def main():
     failed = [line for line in lines if ": passed" not in line]
     print("the rehearsal FAILED" if failed else "the rehearsal passed")
     return 1 if failed else 0
+
+
+def stand_in_gh(gh, tag):
+    """One GitHub for every run of the release: what one run publishes, the
+    next finds."""
+    for made in (os.path.join(gh, "bin"), os.path.join(gh, "published")):
+        os.makedirs(made)
+    open(os.path.join(gh, "asked"), "w").close()
+    script = os.path.join(gh, "bin/gh")
+    print('#!/bin/sh\nexec python3 "{}" "{}" "{}" "$@"'.format(os.path.join(ROOT, "tools/rehearse_gh.py"), gh, tag),
+          file=open(script, "w"))
+    os.chmod(script, 0o755)
 
 
 def as_list(value):
