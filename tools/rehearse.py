@@ -568,6 +568,8 @@ def slug(name):
 
 
 if __name__ == "__main__":
+    # Ended from outside, it still ends the bare root's processes and mounts.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit("the rehearsal FAILED: it was ended"))
     try:
         sys.exit(main())
     except Unsupported as error:
