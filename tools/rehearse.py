@@ -152,7 +152,7 @@ def truth(value):
 def text(value):
     if isinstance(value, (dict, list)):
         return json.dumps(value, indent=2)
-    return {True: "true", False: "false", None: ""}[value] if value in (True, False, None) else str(value)
+    return {True: "true", False: "false", None: ""}[value] if isinstance(value, bool) or value is None else str(value)
 
 
 def value_of(value, contexts):
