@@ -1,16 +1,17 @@
 """The Windows job's steps on the self-test kit Debian 12 built, one word a
 step (the workflow calls each in one line):
 
-  kit.py unpack ZIP IMAGE      unpacks it into a path with a space and Cyrillic
-                               letters, as on a tester's desktop; records the
-                               zip's SHA-256 as RUNNER_TEMP/ran/IMAGE.sha256
-                               and gives KIT and RECORD through GITHUB_ENV
-  kit.py run KIT IMAGE         runs it as from a prompt; exits with its code
-  kit.py facts KIT IMAGE       what only real Windows shows, from result.txt
-  kit.py without-dll KIT       a program whose DLL is missing ends at once
-  kit.py ui-language KIT LANG  the UI language apart from the formats LANG
-  kit.py images PRIVATE        the images as a JSON list (PRIVATE: true in a
-                               private repository), for the workflow's plan
+  kit.py unpack ZIP IMAGE  unpacks it into KIT, a path with a space and
+                           Cyrillic letters, as on a tester's desktop; records
+                           the zip's SHA-256 as RUNNER_TEMP/ran/IMAGE.sha256
+  kit.py run IMAGE         runs it as from a prompt; exits with its code
+  kit.py facts IMAGE       what only real Windows shows, from result.txt
+  kit.py without-dll       a program whose DLL is missing ends at once
+  kit.py ui-language LANG  the UI language apart from the formats, set to LANG
+                           and put back
+  kit.py languages         the formats and the UI language this process sees
+  kit.py images PRIVATE    the images as a JSON list (PRIVATE: true in a
+                           private repository), for the workflow's plan
 
 Off Windows the rehearsal runs these steps, and Wine's cmd stands in for the
 cmd a tester starts the kit with.
@@ -54,6 +55,11 @@ IMAGES = {
 }
 WINE = ({"machine": "x86", "programs": "native", "wine": r"[0-9]+\.[0-9]+.*"}, "skipped")
 ERROR_MODE_CASE = "SKIPPED process_test.exe: StartedByTheKit."
+
+
+# The same on every runner, so that no step hands it to the next: the
+# workflow's uploads name it too.
+KIT = os.path.join(os.environ.get("RUNNER_TEMP", ""), "самопроверка lpg", "lpg-density-selftest")
 
 
 def fail(message):
@@ -115,10 +121,8 @@ def expect(code, lines, want_code, want_line, shown):
         sys.exit(1)
 
 
-def append(variable, text):
-    """Appends text to the file that the job's variable names (GITHUB_ENV,
-    GITHUB_STEP_SUMMARY)."""
-    with open(os.environ[variable], "a", encoding="utf-8", newline="\n") as out:
+def append_summary(text):
+    with open(os.environ["GITHUB_STEP_SUMMARY"], "a", encoding="utf-8", newline="\n") as out:
         out.write(text)
 
 
@@ -130,14 +134,11 @@ def unpack(archive, image):
     record = os.path.join(temp, "ran", image + ".sha256")
     with open(record, "w", encoding="ascii", newline="\n") as out:
         out.write(digest + "  lpg-density-selftest.zip\n")
-    folder = os.path.join(temp, "самопроверка lpg")
     with zipfile.ZipFile(archive) as kit:
-        kit.extractall(folder)
-    unpacked = os.path.join(folder, "lpg-density-selftest")
-    if not os.path.isfile(os.path.join(unpacked, "run-tests.cmd")):
+        kit.extractall(os.path.dirname(KIT))
+    if not os.path.isfile(os.path.join(KIT, "run-tests.cmd")):
         fail("the zip holds no lpg-density-selftest\\run-tests.cmd")
-    append("GITHUB_ENV", "RECORD={}\nKIT={}\n".format(record, unpacked))
-    print("ok: the kit {} unpacked into {}".format(digest, unpacked))
+    print("ok: the kit {} unpacked into {}".format(digest, KIT))
 
 
 def run(folder, image):
@@ -152,7 +153,7 @@ def run(folder, image):
             text += "No result.txt was written.\n"
         else:
             text += "```\n" + "".join(line + "\n" for line in lines[-40:]) + "```\n"
-        append("GITHUB_STEP_SUMMARY", text)
+        append_summary(text)
     print("run-tests.cmd: exit code {}".format(code))
     sys.exit(code)
 
@@ -226,8 +227,8 @@ def without_dll(kit):
 
 
 def languages():
-    """The formats' language and the UI language, as a program started now
-    sees them, in the words the kit uses."""
+    """The formats' language and the UI language, as this process sees them,
+    in the words the kit uses."""
     import ctypes
 
     kernel32 = ctypes.windll.kernel32
@@ -241,6 +242,21 @@ def languages():
     return formats.value, ui.value
 
 
+def languages_of_new_process():
+    """What a program started now sees, which this process, started before
+    the formats changed, need not."""
+    seen = subprocess.run([sys.executable, __file__, "languages"], capture_output=True, text=True)
+    if seen.returncode or len(seen.stdout.split()) != 2:
+        fail("kit.py languages: exit code {}: {}".format(seen.returncode, seen.stdout + seen.stderr))
+    return seen.stdout.split()
+
+
+def set_formats(name):
+    """Windows PowerShell's Set-Culture, the documented way to set the user's
+    formats, which is all it changes."""
+    subprocess.run(["powershell", "-NoProfile", "-NonInteractive", "-Command", "Set-Culture " + name], check=True)
+
+
 def wine_language():
     """The UI language under Wine, which follows the locale's messages: en-US
     for C or POSIX."""
@@ -251,23 +267,40 @@ def wine_language():
     return "en-US"
 
 
-def ui_language(kit, want_formats):
-    """The UI language is Windows' own, not the formats' that a tester sets
-    apart from it: with the formats set to want_formats (Set-Culture, a step
-    before) the kit still reports the image's UI language. Off Windows,
-    want_formats stands for what Windows would answer, and the UI language
-    is Wine's: that of the locale's messages."""
-    formats, language = languages() if os.name == "nt" else (want_formats, wine_language())
-    if formats != want_formats:
-        fail("a new process sees the formats of '{}', not {}".format(formats, want_formats))
-    if formats == language:
-        fail("the formats and the UI language are both {}: nothing tells one from the other".format(language))
+def reports_ui_language(kit, language):
     folder = copy_of_kit(kit)
     code = run_kit(folder, ["model_test.exe"], timeout=300)
     said = report_facts(folder)["ui_language"]
     if code != 0 or said != language:
         fail("exit code {} and the UI language {}, where 0 and {} were expected".format(code, said, language))
-    print("ok: with the formats {} the UI language reads {}".format(formats, language))
+
+
+def ui_language(kit, want_formats):
+    """The UI language is Windows' own, not the formats' that a tester sets
+    apart from it: with the formats set to want_formats the kit still reports
+    the image's UI language. The formats are put back whatever happens."""
+    if os.name != "nt":
+        language = wine_language()
+        reports_ui_language(kit, language)
+        print("ok: the UI language reads {}, the locale's; not tried: the formats {} apart from it, since Wine "
+              "takes both from the locale's messages and has no Set-Culture".format(language, want_formats))
+        return
+    before = languages()[0]
+    set_formats(want_formats)
+    try:
+        formats, language = languages_of_new_process()
+        if formats != want_formats:
+            fail("a new process sees the formats of '{}', not {}".format(formats, want_formats))
+        if formats == language:
+            fail("the formats and the UI language are both {}: nothing tells one from the other".format(language))
+        reports_ui_language(kit, language)
+    finally:
+        set_formats(before)
+    print("ok: with the formats {} the UI language reads {}; the formats {} again".format(formats, language, before))
+
+
+def print_languages():
+    print(*languages())
 
 
 def images(private):
@@ -276,8 +309,10 @@ def images(private):
     print(json.dumps([image for image, facts in IMAGES.items() if facts[2] or private == "false"]))
 
 
-STEPS = {"unpack": (unpack, 2), "run": (run, 2), "facts": (facts, 2), "without-dll": (without_dll, 1),
-         "ui-language": (ui_language, 2), "images": (images, 1)}
+STEPS = {"unpack": (unpack, 2), "run": (lambda image: run(KIT, image), 1),
+         "facts": (lambda image: facts(KIT, image), 1), "without-dll": (lambda: without_dll(KIT), 0),
+         "ui-language": (lambda formats: ui_language(KIT, formats), 1), "languages": (print_languages, 0),
+         "images": (images, 1)}
 step, count = STEPS.get(sys.argv[1] if len(sys.argv) > 1 else "", (None, None))
 if len(sys.argv) - 2 != count:
     fail("usage:\n" + __doc__.split("\n\n")[1])
