@@ -47,13 +47,19 @@ struct WarningSearch {
     HWND first;
 };
 
+// Window classes' names are compared without regard to case.
+static bool IsClass(HWND window, const wchar_t* name) {
+    wchar_t className[16] = L"";
+    GetClassNameW(window, className, 16);
+    return lstrcmpiW(className, name) == 0;
+}
+
 // A warning is a message box of the calculator's thread: a dialog with the
 // message text control 0xFFFF.
 static BOOL CALLBACK CountWarning(HWND window, LPARAM lParam) {
     WarningSearch* search = reinterpret_cast<WarningSearch*>(lParam);
-    wchar_t className[16];
     if (GetWindowThreadProcessId(window, nullptr) == search->thread && IsWindowVisible(window) &&
-        GetClassNameW(window, className, 16) && wcscmp(className, L"#32770") == 0 && GetDlgItem(window, 0xFFFF)) {
+        IsClass(window, L"#32770") && GetDlgItem(window, 0xFFFF)) {
         if (!search->count++)
             search->first = window;
     }
@@ -65,15 +71,14 @@ static BOOL CALLBACK CountWarning(HWND window, LPARAM lParam) {
 static void PrintWords(HWND window) {
     std::wstring labels, buttons;
     for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        wchar_t className[16] = L"", text[128] = L"";
-        GetClassNameW(child, className, 16);
+        wchar_t text[128] = L"";
         SendMessageW(child, WM_GETTEXT, 128, reinterpret_cast<LPARAM>(text));
         bool words = false;
         for (const wchar_t* p = text; *p; p++)
             words = words || *p > 0x7F;
-        std::wstring* list = lstrcmpiW(className, L"Button") == 0            ? &buttons
-                             : lstrcmpiW(className, L"Static") == 0 && words ? &labels
-                                                                             : nullptr;
+        std::wstring* list = IsClass(child, L"Button")            ? &buttons
+                             : IsClass(child, L"Static") && words ? &labels
+                                                                  : nullptr;
         if (list)
             *list += (list->empty() ? L"" : L";") + std::wstring(text);
     }
@@ -108,11 +113,8 @@ static int State(HWND window) {
         PrintText("warning", GetDlgItem(search.first, 0xFFFF));
         PrintText("warning_title", search.first);
         int buttons = 0;
-        for (HWND child = GetWindow(search.first, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            wchar_t className[16] = L"";
-            GetClassNameW(child, className, 16);
-            buttons += lstrcmpiW(className, L"Button") == 0 && IsWindowVisible(child);
-        }
+        for (HWND child = GetWindow(search.first, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+            buttons += IsClass(child, L"Button") && IsWindowVisible(child);
         std::printf("warning_buttons=%d\n", buttons);
     } else {
         std::printf("warning=\nwarning_title=\nwarning_buttons=0\n");

@@ -96,17 +96,15 @@ def known(what, keys, kind):
 
 # The ${{ }} expressions of the forms the workflow uses: a member of a
 # context, a 'string', !X, and these functions, each called with the leg's
-# contexts first.
+# contexts first. Of the status functions it calls only cancelled(); an if:
+# without one is success() && it (condition).
 FUNCTIONS = {
     "fromjson": lambda contexts, value: json.loads(value),
     "join": lambda contexts, values, separator=",": separator.join(map(text, values)),
     "startswith": lambda contexts, value, start: text(value).lower().startswith(text(start).lower()),
-    "success": lambda contexts: not contexts["failed"],
-    "failure": lambda contexts: contexts["failed"],
-    "always": lambda contexts: True,
     "cancelled": lambda contexts: False,
 }
-STATUS = re.compile(r"\b(success|failure|always|cancelled)\(", re.I)
+STATUS = re.compile(r"\bcancelled\(", re.I)
 
 
 def evaluate(source, contexts):
@@ -152,7 +150,7 @@ def truth(value):
 
 def text(value):
     if isinstance(value, (dict, list)):
-        return json.dumps(value, indent=2)
+        raise Unsupported("an array or object where the workflow wants text: {!r}".format(value))
     return {True: "true", False: "false", None: ""}[value] if isinstance(value, bool) or value is None else str(value)
 
 

@@ -5,9 +5,9 @@
 # wine_env PREFIX                 points Wine at PREFIX (32-bit, quiet)
 # make_wine_prefix PREFIX desktop|plain [DPI]
 #     makes PREFIX once, at DPI dots per inch (96, 100 %, unless given),
-#     then gives it Wine's own fonts every time, so that a
-#     prefix made before they were copied gets them too. "desktop", for a
-#     virtual screen, draws every window inside one virtual desktop of
+#     then gives it Wine's own fonts every time, so that a prefix made
+#     before they were copied gets them too. "desktop", for a virtual
+#     screen, draws every window inside one virtual desktop of
 #     WINE_DESKTOP_SIZE (without a window manager Wine would wait for each
 #     window) and keeps Wine's crash dialog from waiting for a click that
 #     nobody will give: a crashed program then just ends. "plain" gives

@@ -278,10 +278,8 @@ run_kit 60 "$KIT" run-tests.cmd model_test.exe
 check "with another calculator" 1 "\
 FAILED  lpg-density.exe: not the calculator this kit was built with; unpack the whole zip again
 1 passed, 1 failed"
-KITS_CALCULATOR=$CALCULATOR_SHA256
-CALCULATOR_SHA256=$(sha256sum "$STANDIN" | cut -d' ' -f1)
-check_facts "another calculator" "calculator=NOT the one this kit was built with, whose SHA-256 is $KITS_CALCULATOR"
-CALCULATOR_SHA256=$KITS_CALCULATOR
+check_facts "another calculator" "calculator_sha256=$(sha256sum "$STANDIN" | cut -d' ' -f1)" \
+    "calculator=NOT the one this kit was built with, whose SHA-256 is $CALCULATOR_SHA256"
 mv "$WORK/lpg-density.exe" "$KIT/"
 
 # Nothing written beside the programs, nor anywhere else in the folder.
